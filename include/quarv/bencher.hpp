@@ -1,6 +1,7 @@
 // The handle a benchmark body receives.
 //
 //   QUARV_BENCH(sum_1000, b) {
+//       b.bytes_per_iter = 1000 * sizeof(int);   // optional: adds a MB/s figure
 //       b.iter([] { return sum(data_1000); });
 //   }
 #pragma once
@@ -17,15 +18,19 @@ namespace quarv {
 
 enum class BenchRunMode { Sampled, SingleRun };
 
-// Hides a value from the optimiser: the compiler must assume it is read and may change,
-// so the computation producing it is kept.
+// Hides a value from the optimiser: the compiler must assume the value is read and may
+// have been changed, so the computation producing it is kept. Works for any type: the
+// value's address escapes into an empty asm statement that clobbers memory.
+//
+//   quarv::black_box(sum(data));                 // the sum is computed even though unused
 template <class T>
 inline T black_box(T value) {
 #if defined(__GNUC__) || defined(__clang__)
-    asm volatile("" : : "r,m"(value) : "memory");
+    asm volatile("" : : "r"(std::addressof(value)) : "memory");
 #endif
     return value;
 }
+// The barrier alone, after a routine that returns nothing.
 inline void black_box_void() {
 #if defined(__GNUC__) || defined(__clang__)
     asm volatile("" : : : "memory");
@@ -35,6 +40,15 @@ inline void black_box_void() {
 class Bencher;
 
 namespace detail {
+// The barrier of black_box for a value in place: no copy, so a routine that returns a
+// reference to a large object is not charged for copying it.
+template <class T>
+inline void keep_opaque(T& value) {
+#if defined(__GNUC__) || defined(__clang__)
+    asm volatile("" : : "r"(std::addressof(value)) : "memory");
+#endif
+}
+
 // A non-owning reference to "run the routine n times"; keeps the sampling procedure
 // out of the header while the timed loop itself is inlined into the caller.
 struct IterLoop {
@@ -54,9 +68,25 @@ public:
 
     explicit Bencher(BenchRunMode mode = BenchRunMode::Sampled) : run_mode(mode) {}
 
-    // Times `routine`, passing its result (if any) through black_box. In SingleRun mode
-    // the routine runs once and nothing is measured. See src/bench/sampling.cpp for the
-    // sampling procedure.
+    // Times `routine`, passing its result (if any) through black_box.
+    //
+    // In Sampled mode:
+    //  1. Calibration: the routine runs 1, then 2 to 10 times more, iterations per sample
+    //     until one sample lasts at least 1 ms on the monotonic clock (the first run is
+    //     the warm-up). Clock resolution and the cost of reading it stay negligible then.
+    //  2. A batch of 50 samples of that many iterations is taken; each sample gives
+    //     nanoseconds per iteration. The batch is winsorized at 5% (samples beyond the 5th
+    //     and 95th percentiles are clamped to them) and summarised.
+    //  3. A batch whose median absolute deviation is at most 1% of its median is stable
+    //     and becomes the result. Otherwise the sample length is doubled and another batch
+    //     is taken, as long as a whole batch still fits in a 3 s budget counted from the
+    //     first run; when none fits, the most stable batch seen becomes the result. A
+    //     routine too slow for 50 samples gets one short batch of what fits, and one too
+    //     slow for any sample yields its single calibration run.
+    // The summary is stored in ns_summary; a second call replaces it.
+    //
+    // In SingleRun mode (a benchmark run as a test) the routine runs once and ns_summary
+    // is left as it was.
     template <class F>
     void iter(F&& routine) {
         auto loop = [](void* context, std::uint64_t iterations) {
@@ -66,7 +96,8 @@ public:
                     f();
                     black_box_void();
                 } else {
-                    black_box(f());
+                    auto&& result = f();
+                    detail::keep_opaque(result);
                 }
             }
         };
