@@ -20,6 +20,9 @@ OptionsResult parse_opts(const std::vector<std::string>& args) {
     if (auto* fatal = std::get_if<OptionsFatal>(&result)) fatal_error(std::move(fatal->message));
 
     TestOpts opts = std::get<TestOpts>(std::move(result));
+    auto settings = read_quarv_settings(process_env());
+    if (!settings) return OptionsInvalid{std::move(settings).error()};
+    opts.settings = std::move(settings).value();
     if (opts.logfile) {
         // Deprecated but still honoured; a failed write of the warning is ignored.
         std::fputs("warning: `--logfile` is deprecated", stderr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/quarv_settings.hpp"
 #include "execution/time_options.hpp"
 #include "quarv/runner.hpp"
 
@@ -35,6 +36,8 @@ struct TestOpts {
     OutputFormat format = OutputFormat::Pretty;
     std::optional<TestTimeOptions> time_options;
     RunOptions run_options;
+    // What the QUARV_* and build-system variables asked for.
+    QuarvSettings settings;
 
     // Whether human-readable output may use colour: Always, never Never, and Auto only
     // when capture is on and standard output is a terminal.
