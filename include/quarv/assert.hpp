@@ -2,14 +2,16 @@
 //
 //   quarv::assert_eq(parse("").size(), 0u);        // shows both values when they differ
 //   if (bad) quarv::panic("state is corrupt");     // ends the test body at once
+//
+// The assertions end the test body at once by throwing quarv::Panic. Their non-fatal
+// twins (check_eq, ...) are in quarv/checks.hpp, the expression forms QUARV_ASSERT and
+// QUARV_CHECK in quarv/decompose.hpp.
 #pragma once
 
-#include <ostream>
-#include <sstream>
 #include <string>
-#include <type_traits>
 #include <utility>
 
+#include "quarv/checks.hpp"
 #include "quarv/source_location.hpp"
 
 namespace quarv {
@@ -28,68 +30,45 @@ private:
     SourceLocation m_where;
 };
 
+// Ends the test body by throwing a Panic with `message` (and the notes of the enclosing
+// QUARV_INFO scopes).
 [[noreturn]] inline void panic(std::string message, SourceLocation where = SourceLocation::current()) {
-    throw Panic(std::move(message), where);
+    detail::raise_failure(std::move(message), where);
 }
-
-namespace detail {
-
-template <class T, class = void>
-struct IsStreamable : std::false_type {};
-template <class T>
-struct IsStreamable<T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
-    : std::true_type {};
-
-// Renders a value for an assertion message: through operator<< when the type has one,
-// otherwise as a placeholder naming that the value cannot be shown.
-template <class T>
-std::string show_value(const T& value) {
-    if constexpr (std::is_same_v<T, bool>) {
-        return value ? "true" : "false";
-    } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
-        return "nullptr";
-    } else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, signed char> ||
-                         std::is_same_v<T, unsigned char>) {
-        std::ostringstream out;
-        out << static_cast<int>(value);
-        return out.str();
-    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-        std::string_view text(value);
-        std::string quoted = "\"";
-        quoted.append(text);
-        quoted += '"';
-        return quoted;
-    } else if constexpr (IsStreamable<T>::value) {
-        std::ostringstream out;
-        out << value;
-        return out.str();
-    } else {
-        return "<value without operator<<>";
-    }
-}
-
-[[noreturn]] void assertion_failed(const char* op, std::string left, std::string right, SourceLocation where);
-
-}  // namespace detail
 
 inline void assert_true(bool condition, SourceLocation where = SourceLocation::current()) {
-    if (!condition) throw Panic("assertion failed", where);
+    if (!condition) detail::raise_failure("assertion failed", where);
 }
 
 inline void assert_true(bool condition, std::string message, SourceLocation where = SourceLocation::current()) {
-    if (!condition) throw Panic(std::move(message), where);
+    if (!condition) detail::raise_failure(std::move(message), where);
 }
 
-// Fails unless left == right; the message shows both values.
+// Fail unless left OP right holds; the message shows both values (through print_value,
+// see quarv/print.hpp). Integers of different signedness compare by value.
 template <class L, class R>
 void assert_eq(const L& left, const R& right, SourceLocation where = SourceLocation::current()) {
-    if (!(left == right)) detail::assertion_failed("==", detail::show_value(left), detail::show_value(right), where);
+    detail::compare_values<detail::Op::Eq>(detail::Mode::Assert, left, right, where);
 }
-
-// Fails unless left != right; the message shows both values.
 template <class L, class R>
 void assert_ne(const L& left, const R& right, SourceLocation where = SourceLocation::current()) {
-    if (!(left != right)) detail::assertion_failed("!=", detail::show_value(left), detail::show_value(right), where);
+    detail::compare_values<detail::Op::Ne>(detail::Mode::Assert, left, right, where);
+}
+template <class L, class R>
+void assert_lt(const L& left, const R& right, SourceLocation where = SourceLocation::current()) {
+    detail::compare_values<detail::Op::Lt>(detail::Mode::Assert, left, right, where);
+}
+template <class L, class R>
+void assert_le(const L& left, const R& right, SourceLocation where = SourceLocation::current()) {
+    detail::compare_values<detail::Op::Le>(detail::Mode::Assert, left, right, where);
+}
+template <class L, class R>
+void assert_gt(const L& left, const R& right, SourceLocation where = SourceLocation::current()) {
+    detail::compare_values<detail::Op::Gt>(detail::Mode::Assert, left, right, where);
+}
+template <class L, class R>
+void assert_ge(const L& left, const R& right, SourceLocation where = SourceLocation::current()) {
+    detail::compare_values<detail::Op::Ge>(detail::Mode::Assert, left, right, where);
 }
 
 }  // namespace quarv

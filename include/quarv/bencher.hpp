@@ -62,7 +62,7 @@ class Bencher {
 public:
     BenchRunMode run_mode = BenchRunMode::Sampled;
     // Nanoseconds-per-iteration statistics, stored by iter().
-    std::optional<Summary> ns_summary;
+    std::optional<Summary> ns_summary{};
     // Bytes one iteration processes; non-zero values add a MB/s figure to the result.
     std::uint64_t bytes_per_iter = 0;
 

@@ -23,7 +23,8 @@ namespace quarv {
 class CaptureBuffer;
 using CaptureHandle = std::shared_ptr<CaptureBuffer>;
 
-// The calling thread's capture buffer, or null when its output is not captured.
+// The calling thread's capture buffer: the running test's (which may let output through
+// when capture is off), or null outside a test.
 CaptureHandle current_capture();
 
 // Installs a capture buffer on the calling thread for the scope's lifetime and restores
@@ -45,8 +46,8 @@ public:
     thread() noexcept = default;
 
     template <class F, class... Args,
-              class = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, thread> &&
-                                       !std::is_same_v<std::remove_cvref_t<F>, std::thread>>>
+              class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, thread> &&
+                                       !std::is_same_v<std::decay_t<F>, std::thread>>>
     explicit thread(F&& f, Args&&... args)
         : std::thread([handle = current_capture(), f = std::decay_t<F>(std::forward<F>(f)),
                        arguments = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {

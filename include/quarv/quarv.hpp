@@ -4,11 +4,18 @@
 //   QUARV_TEST(adds) { quarv::assert_eq(1 + 1, 2); }
 #pragma once
 
+#include "quarv/approx.hpp"
 #include "quarv/assert.hpp"
 #include "quarv/bencher.hpp"
 #include "quarv/capture.hpp"
+#include "quarv/checks.hpp"
+#include "quarv/decompose.hpp"
+#include "quarv/exceptions.hpp"
+#include "quarv/info.hpp"
+#include "quarv/print.hpp"
 #include "quarv/registry.hpp"
 #include "quarv/result.hpp"
 #include "quarv/runner.hpp"
+#include "quarv/skip.hpp"
 #include "quarv/stats.hpp"
 #include "quarv/test_desc.hpp"

@@ -77,7 +77,13 @@ constexpr T dependent_tag() { return T{}; }
 #define QUARV_DETAIL_CAT2(a, b) a##b
 #define QUARV_DETAIL_CAT(a, b) QUARV_DETAIL_CAT2(a, b)
 
-#define QUARV_TEST(identifier, ...)                                                                          \
+// The attributes are optional. The public macros append an empty argument so that a
+// bare QUARV_TEST(name) still passes one argument to the "..." (C++17 requires one);
+// the trailing comma it leaves in the attribute list is allowed in a braced list.
+#define QUARV_TEST(...) QUARV_DETAIL_TEST(__VA_ARGS__, )
+#define QUARV_BENCH(...) QUARV_DETAIL_BENCH(__VA_ARGS__, )
+
+#define QUARV_DETAIL_TEST(identifier, ...)                                                                   \
     static auto QUARV_DETAIL_CAT(quarv_test_body_, identifier)(::quarv::detail::BodyTag);                    \
     template <class QuarvTag = ::quarv::detail::BodyTag>                                                     \
     static ::quarv::Result QUARV_DETAIL_CAT(quarv_test_thunk_, identifier)() {                               \
@@ -101,7 +107,7 @@ constexpr T dependent_tag() { return T{}; }
         {__VA_ARGS__}};                                                                                      \
     static auto QUARV_DETAIL_CAT(quarv_test_body_, identifier)(::quarv::detail::BodyTag)
 
-#define QUARV_BENCH(identifier, bencher, ...)                                                                \
+#define QUARV_DETAIL_BENCH(identifier, bencher, ...)                                                          \
     static auto QUARV_DETAIL_CAT(quarv_bench_body_, identifier)(::quarv::detail::BodyTag, ::quarv::Bencher&); \
     template <class QuarvTag = ::quarv::detail::BodyTag>                                                     \
     static ::quarv::Result QUARV_DETAIL_CAT(quarv_bench_thunk_, identifier)(::quarv::Bencher & quarv_b) {     \

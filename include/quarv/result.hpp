@@ -28,7 +28,7 @@ public:
 
 private:
     explicit Result(std::string message) : m_error(std::move(message)) {}
-    std::optional<std::string> m_error;
+    std::optional<std::string> m_error{};
 };
 
 inline Result ok() { return Result::success(); }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#if __cplusplus >= 202002L
 #include <span>
+#endif
 
 namespace quarv {
 
@@ -25,12 +27,23 @@ struct Summary {
     std::array<double, 3> quartiles{};
     double iqr = 0;
 
+#if __cplusplus >= 202002L
     static Summary of(std::span<const double> samples);
-    bool operator==(const Summary&) const = default;
+#endif
+    // Every field equal (compared with ==, so NaN fields never compare equal).
+    bool operator==(const Summary& other) const {
+        return sum == other.sum && min == other.min && max == other.max && mean == other.mean &&
+               median == other.median && var == other.var && std_dev == other.std_dev &&
+               std_dev_pct == other.std_dev_pct && median_abs_dev == other.median_abs_dev &&
+               median_abs_dev_pct == other.median_abs_dev_pct && quartiles == other.quartiles && iqr == other.iqr;
+    }
+    bool operator!=(const Summary& other) const { return !(*this == other); }
 };
 
 // The operations over a read-only sequence of samples. Order-based operations sort a
-// private copy; none changes its input.
+// private copy; none changes its input. They take std::span, so they (and Summary::of)
+// are only declared for C++20 translation units; Summary itself is usable from C++17.
+#if __cplusplus >= 202002L
 namespace stats {
 double sum(std::span<const double> samples);
 double min(std::span<const double> samples);
@@ -53,5 +66,6 @@ void local_sort(std::span<double> values);
 // Clamps every sample to the pct-th and (100 - pct)-th percentiles, in place.
 void winsorize(std::span<double> samples, double pct);
 }  // namespace stats
+#endif
 
 }  // namespace quarv

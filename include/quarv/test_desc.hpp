@@ -27,12 +27,13 @@ enum class NamePadding { NoPadding, PadRight };
 struct ShouldPanic {
     enum class Kind { NotExpected, Expected, ExpectedWithMessage };
     Kind kind = Kind::NotExpected;
-    std::string expected;  // the substring, for ExpectedWithMessage
+    std::string expected{};  // the substring, for ExpectedWithMessage
 
     static ShouldPanic not_expected() { return {}; }
     static ShouldPanic any() { return {Kind::Expected, {}}; }
     static ShouldPanic with_message(std::string text) { return {Kind::ExpectedWithMessage, std::move(text)}; }
-    bool operator==(const ShouldPanic&) const = default;
+    bool operator==(const ShouldPanic& other) const { return kind == other.kind && expected == other.expected; }
+    bool operator!=(const ShouldPanic& other) const { return !(*this == other); }
 };
 
 // A test's name. Static names refer to text that lives for the whole program; dynamic
@@ -68,13 +69,13 @@ private:
 struct TestDesc {
     TestName name = TestName::static_name("");
     bool ignore = false;
-    std::optional<std::string> ignore_message;
-    std::string source_path;
+    std::optional<std::string> ignore_message{};
+    std::string source_path{};
     std::uint64_t start_line = 0;
     std::uint64_t start_col = 0;
     std::uint64_t end_line = 0;
     std::uint64_t end_col = 0;
-    ShouldPanic should_panic;
+    ShouldPanic should_panic{};
     bool compile_fail = false;
     bool compile_only = false;
     TestKind test_kind = TestKind::Unit;

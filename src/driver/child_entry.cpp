@@ -4,6 +4,7 @@
 
 #include "bench/benchmark.hpp"
 #include "execution/child_process.hpp"
+#include "execution/child_skip.hpp"
 #include "execution/run_test.hpp"
 #include "platform/child_setup.hpp"
 #include "platform/env.hpp"
@@ -47,7 +48,14 @@ void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
     } else {
         run_test_in_process(0, desc, true, std::move(std::get<RunnableTest>(runnable)), sender, std::nullopt);
     }
-    TestResult outcome = queue->recv().outcome;
+    CompletedTest completed = queue->recv();
+    const TestResult& outcome = completed.outcome;
+    // The child runs even a test marked ignored, so an ignored outcome is a test that
+    // skipped itself.
+    if (outcome.kind() == TestResult::Kind::Ignored) {
+        std::cerr << skip_record(completed.descriptor.ignore_message.value_or("")) << std::flush;
+        exit_child_process(child_skip_code);
+    }
     bool passed = outcome.kind() == TestResult::Kind::Passed || outcome.kind() == TestResult::Kind::Benchmarked;
     if (outcome.kind() == TestResult::Kind::FailedWithMessage) std::cerr << outcome.message() << '\n';
     if (!passed) abort_child_process();

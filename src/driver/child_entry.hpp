@@ -6,7 +6,8 @@
 // __VESK_TEST_BENCH_BENCHMARKS is "1" and otherwise, for a benchmark, run once as a test.
 // Nothing is captured and no run header or summary is printed: the test writes to the
 // child's own standard output and standard error, which the parent collects. The child
-// exits with code 50 when the test passed (or was measured) and aborts when it failed; a
+// exits with code 50 when the test passed (or was measured), with 51 after a skip record
+// when the test skipped itself (see execution/child_skip.hpp), and aborts when it failed; a
 // failure with an explanation (a test that should have failed but passed, say) writes the
 // explanation to standard error first, and a body that failed abruptly has already written
 // its failure report there. A name that matches no test is reported on standard error

@@ -1,5 +1,6 @@
 #include "execution/child_process.hpp"
 
+#include "execution/child_skip.hpp"
 #include "execution/run_test.hpp"
 #include "model/outcome_rules.hpp"
 #include "platform/fatal.hpp"
@@ -45,11 +46,22 @@ void spawn_test_subprocess(TestId id, const TestDesc& desc, bool nocapture, cons
         completed.captured_output = "Failed to spawn " + program + " as child for test: " + ran.error().describe();
     } else {
         if (start) completed.elapsed = TestExecTime{elapsed_since(*start)};
+        std::optional<std::string> skipped;
+        if (ran->exit.code == child_skip_code) {
+            skipped = take_skip_record(ran->stderr_bytes);
+            if (nocapture && !skipped) skipped = std::string();
+        }
         completed.captured_output = std::move(ran->stdout_bytes);
         write_stderr_delimiter(completed.captured_output, name);
         completed.captured_output += ran->stderr_bytes;
-        ExitStatus status{ran->exit.code, ran->exit.signal};
-        completed.outcome = get_result_from_exit_code(desc, status, time_options, completed.elapsed);
+        if (skipped) {
+            completed.outcome = TestResult::ignored();
+            completed.elapsed.reset();
+            if (!skipped->empty() || !nocapture) completed.descriptor.ignore_message = std::move(skipped);
+        } else {
+            ExitStatus status{ran->exit.code, ran->exit.signal};
+            completed.outcome = get_result_from_exit_code(desc, status, time_options, completed.elapsed);
+        }
     }
     if (!sender.send(std::move(completed))) fatal_error("failed to report test result: the run loop is gone");
 }

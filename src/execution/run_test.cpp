@@ -1,12 +1,16 @@
 #include "execution/run_test.hpp"
 
+#include <iostream>
 #include <mutex>
+#include <vector>
 
 #include "bench/benchmark.hpp"
 #include "execution/caught_failure.hpp"
 #include "model/outcome_rules.hpp"
 #include "platform/capture.hpp"
 #include "platform/fatal.hpp"
+#include "platform/panic_report.hpp"
+#include "quarv/skip.hpp"
 
 namespace quarv::detail {
 
@@ -16,30 +20,67 @@ void send_or_die(const CompletionSender& sender, CompletedTest message) {
     if (!sender.send(std::move(message))) fatal_error("failed to report test result: the run loop is gone");
 }
 
-// Runs the body, turning a returned failure or anything thrown into its payload.
-BodyOutcome run_catching(const TestDesc& desc, RunnableTest& runnable) {
+// What a body did: its failure payload, or the reason it gave for skipping itself.
+struct BodyRun {
+    BodyOutcome outcome;
+    std::optional<std::string> skipped;
+};
+
+// Runs the body, turning a returned failure or anything thrown into its payload. A
+// returned failure writes its report to the thread's standard error as a thrown one does,
+// naming the test's position. Failed checks fail a body that otherwise succeeded or
+// skipped itself; their messages, joined, become the payload.
+BodyRun run_catching(const TestDesc& desc, RunnableTest& runnable, const CaptureBuffer& record) {
+    BodyRun run;
     try {
         Result result = runnable.run();
-        if (result.is_ok()) return std::nullopt;
-        return FailurePayload{true, result.take_error(), {}};
+        if (!result.is_ok()) {
+            std::string location = source_position(desc.source_path, desc.start_line, desc.start_col);
+            std::cerr << panic_report(location, result.error()) << std::flush;
+            run.outcome = FailurePayload{true, result.take_error(), {}};
+        }
+    } catch (const SkipRequest& request) {
+        run.skipped = request.reason;
     } catch (...) {
-        return report_current_exception(desc);
+        run.outcome = report_current_exception(desc);
     }
+    if (!run.outcome) {
+        std::vector<std::string> failed = record.failed_checks();
+        if (!failed.empty()) {
+            std::string text;
+            for (const std::string& message : failed) {
+                if (!text.empty()) text += '\n';
+                text += message;
+            }
+            run.outcome = FailurePayload{true, std::move(text), {}};
+            run.skipped.reset();
+        }
+    }
+    return run;
 }
 
 }  // namespace
 
 void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, RunnableTest runnable,
                          const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options) {
-    CaptureHandle buffer = std::make_shared<CaptureBuffer>();
-    if (!nocapture) set_output_capture(buffer);
+    // Installed also without capture (letting output through): the thread-local handle is
+    // how checks, on this thread and on the test's quarv::threads, reach the test.
+    CaptureHandle buffer = std::make_shared<CaptureBuffer>(!nocapture);
+    buffer->accept_checks();
+    set_output_capture(buffer);
     std::optional<Instant> start;
     if (time_options) start = now();
-    BodyOutcome body = run_catching(desc, runnable);
+    BodyRun body = run_catching(desc, runnable, *buffer);
     std::optional<TestExecTime> elapsed;
     if (start) elapsed = TestExecTime{elapsed_since(*start)};
     set_output_capture(nullptr);
-    TestResult outcome = calc_result(desc, body, time_options, elapsed);
+    if (body.skipped) {
+        CompletedTest skipped{id, desc, TestResult::ignored(), std::nullopt, buffer->bytes()};
+        skipped.descriptor.ignore_message = std::move(body.skipped);
+        send_or_die(sender, std::move(skipped));
+        return;
+    }
+    TestResult outcome = calc_result(desc, body.outcome, time_options, elapsed);
     send_or_die(sender, CompletedTest{id, desc, std::move(outcome), elapsed, buffer->bytes()});
 }
 

@@ -21,7 +21,7 @@ public:
 
 protected:
     std::streamsize xsputn(const char* data, std::streamsize count) override {
-        if (CaptureBuffer* buffer = t_capture.get()) {
+        if (CaptureBuffer* buffer = t_capture.get(); buffer != nullptr && buffer->captures()) {
             buffer->append(std::string_view(data, static_cast<std::size_t>(count)));
             return count;
         }
@@ -34,7 +34,7 @@ protected:
         return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
     }
 
-    int sync() override { return t_capture ? 0 : m_original->pubsync(); }
+    int sync() override { return t_capture && t_capture->captures() ? 0 : m_original->pubsync(); }
 
 private:
     std::streambuf* m_original;

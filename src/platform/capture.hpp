@@ -5,14 +5,23 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quarv/capture.hpp"
 
 namespace quarv {
 
-// A shared, lockable, growable byte buffer that receives a test's output.
+// A shared, lockable, growable byte buffer that receives a test's output, and the record
+// of the test's failed checks. Installed on every thread of a running test (through the
+// same thread-local handle), so threads the test starts as quarv::thread reach both.
 class CaptureBuffer {
 public:
+    // A buffer that does not capture (a run without capture) lets output through to the
+    // original streams but still records failed checks.
+    explicit CaptureBuffer(bool captures = true) : m_captures(captures) {}
+
+    bool captures() const noexcept { return m_captures; }
+
     void append(std::string_view bytes) {
         std::lock_guard lock(m_mutex);
         m_bytes.append(bytes);
@@ -23,9 +32,31 @@ public:
         return m_bytes;
     }
 
+    // Lets record_failed_check succeed: called for the buffer of a running test body (not
+    // for a benchmark's, whose checks cannot fail the measurement).
+    void accept_checks() {
+        std::lock_guard lock(m_mutex);
+        m_accepts_checks = true;
+    }
+    // Records a failed check's message; false when this buffer takes no checks.
+    bool record_failed_check(std::string message) {
+        std::lock_guard lock(m_mutex);
+        if (!m_accepts_checks) return false;
+        m_failed_checks.push_back(std::move(message));
+        return true;
+    }
+    // The messages of the failed checks, in the order they were recorded.
+    std::vector<std::string> failed_checks() const {
+        std::lock_guard lock(m_mutex);
+        return m_failed_checks;
+    }
+
 private:
     mutable std::mutex m_mutex;
     std::string m_bytes;
+    const bool m_captures;
+    bool m_accepts_checks = false;
+    std::vector<std::string> m_failed_checks;
 };
 
 namespace detail {

@@ -27,13 +27,30 @@ std::string source_position(std::string_view file, std::uint64_t line, std::uint
     return text;
 }
 
-std::string panic_report(std::string_view location, std::string_view message) {
+namespace {
+std::string report_head(std::string_view what, std::string_view location) {
     std::string report = "\nthread '";
     report += current_thread_name();
     report += "' (";
     report += std::to_string(current_thread_os_id());
-    report += ") panicked at ";
+    report += ") ";
+    report += what;
+    report += " at ";
     report += location;
+    return report;
+}
+}  // namespace
+
+std::string check_report(std::string_view location, std::string_view message) {
+    std::string report = report_head("failed a check", location);
+    report += ":\n";
+    report += message;
+    report += '\n';
+    return report;
+}
+
+std::string panic_report(std::string_view location, std::string_view message) {
+    std::string report = report_head("panicked", location);
     report += ":\n";
     report += message;
     report += '\n';

@@ -15,4 +15,8 @@ std::string source_position(std::string_view file, std::uint64_t line, std::uint
 // the note about VESK_BACKTRACE.
 std::string panic_report(std::string_view location, std::string_view message);
 
+// "\nthread '{name}' ({id}) failed a check at {location}:\n{message}\n": the report of a
+// failed non-fatal check, which ends nothing and so carries no backtrace note.
+std::string check_report(std::string_view location, std::string_view message);
+
 }  // namespace quarv::detail

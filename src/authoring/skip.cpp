@@ -1,0 +1,9 @@
+#include "quarv/skip.hpp"
+
+#include <utility>
+
+namespace quarv {
+
+void skip(std::string reason) { throw detail::SkipRequest{std::move(reason)}; }
+
+}  // namespace quarv
