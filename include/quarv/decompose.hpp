@@ -9,7 +9,8 @@
 // converted to bool (explicit conversions included, so std::optional and smart pointers
 // work) and shown with its value unless it is a bool. Integers of different signedness
 // compare by value. Wrap && and || (and a chain of comparisons) in parentheses:
-// QUARV_ASSERT((a && b)). The operands are evaluated once.
+// QUARV_ASSERT((a && b)); without them the expression does not compile. The operands are
+// evaluated once. Both macros are statements.
 #pragma once
 
 #include <string>
@@ -27,9 +28,6 @@ namespace detail {
 // when a value is given.
 std::string expression_message(Mode mode, std::string_view expression, const std::string& value);
 
-template <class T>
-struct AlwaysFalse : std::false_type {};
-
 // A comparison whose operands have been captured, with its outcome.
 template <class L, class R>
 struct ExprComparison {
@@ -38,16 +36,6 @@ struct ExprComparison {
     Op op;
     bool holds;
 
-    template <class T>
-    ExprComparison operator&&(const T&) const {
-        static_assert(AlwaysFalse<T>::value, "wrap && in parentheses: QUARV_ASSERT((a && b))");
-        return *this;
-    }
-    template <class T>
-    ExprComparison operator||(const T&) const {
-        static_assert(AlwaysFalse<T>::value, "wrap || in parentheses: QUARV_ASSERT((a || b))");
-        return *this;
-    }
 };
 
 // The left operand (or the whole expression, when no comparison follows).
@@ -79,16 +67,6 @@ struct ExprOperand {
     ExprComparison<L, R> operator>=(const R& right) const {
         return {value, right, Op::Ge, compare<Op::Ge>(value, right)};
     }
-    template <class T>
-    ExprOperand operator&&(const T&) const {
-        static_assert(AlwaysFalse<T>::value, "wrap && in parentheses: QUARV_ASSERT((a && b))");
-        return *this;
-    }
-    template <class T>
-    ExprOperand operator||(const T&) const {
-        static_assert(AlwaysFalse<T>::value, "wrap || in parentheses: QUARV_ASSERT((a || b))");
-        return *this;
-    }
 };
 
 // `Decomposer() <= a == b` groups as `(Decomposer() <= a) == b`: <= binds tighter than ==,
@@ -118,10 +96,15 @@ void evaluate(Mode mode, const ExprOperand<L>& expr, std::string_view text, Sour
 }  // namespace detail
 }  // namespace quarv
 
-#define QUARV_ASSERT(...)                                                                                  \
-    ::quarv::detail::evaluate(::quarv::detail::Mode::Assert, (::quarv::detail::Decomposer() <= __VA_ARGS__), \
-                              #__VA_ARGS__, ::quarv::SourceLocation::current())
+// Statements, not expressions: the pragmas silence g++'s -Wparentheses about the
+// comparison the decomposition puts inside another comparison.
+#define QUARV_DETAIL_EVALUATE(mode, ...)                                                                \
+    do {                                                                                                \
+        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wparentheses\"")               \
+            ::quarv::detail::evaluate(mode, (::quarv::detail::Decomposer() <= __VA_ARGS__), #__VA_ARGS__, \
+                                      ::quarv::SourceLocation::current());                              \
+        _Pragma("GCC diagnostic pop")                                                                   \
+    } while (false)
 
-#define QUARV_CHECK(...)                                                                                  \
-    ::quarv::detail::evaluate(::quarv::detail::Mode::Check, (::quarv::detail::Decomposer() <= __VA_ARGS__), \
-                              #__VA_ARGS__, ::quarv::SourceLocation::current())
+#define QUARV_ASSERT(...) QUARV_DETAIL_EVALUATE(::quarv::detail::Mode::Assert, __VA_ARGS__)
+#define QUARV_CHECK(...) QUARV_DETAIL_EVALUATE(::quarv::detail::Mode::Check, __VA_ARGS__)
