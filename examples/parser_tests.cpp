@@ -1,6 +1,7 @@
 // Example tests: a tiny parser tested in the styles quarv supports.
 #include <quarv/quarv.hpp>
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,10 +38,29 @@ QUARV_TEST(reads_empty_input) { quarv::assert_eq(parse("").size(), 0u); }
 
 QUARV_TEST(reads_three_numbers) {
     std::vector<int> expected{1, 22, 333};
-    quarv::assert_true(parse("1,22,333") == expected, "three numbers");
+    QUARV_ASSERT(parse("1,22,333") == expected);
 }
 
 QUARV_TEST(rejects_garbage, quarv::should_panic("unexpected byte")) { parse("\xff"); }
+
+QUARV_TEST(names_the_garbage) {
+    auto error = quarv::assert_throws<std::invalid_argument>([] { parse("1,x"); }, "unexpected byte");
+    QUARV_CHECK(std::string(error.what()).size() > 10u);
+    quarv::assert_no_throw([] { parse("4,5"); });
+}
+
+// A table of cases: each row is checked, every failing row is reported with its note.
+QUARV_TEST(reads_a_table_of_inputs) {
+    struct Row {
+        const char* text;
+        std::size_t count;
+    };
+    const Row rows[] = {{"1", 1}, {"1,2", 2}, {"10,20,30", 3}, {"", 0}};
+    for (const Row& row : rows) {
+        QUARV_INFO("input " << quarv::print_value(row.text));
+        QUARV_CHECK(parse(row.text).size() == row.count);
+    }
+}
 
 QUARV_TEST(talks_to_server, quarv::ignore("needs a server")) { quarv::panic("no server here"); }
 
