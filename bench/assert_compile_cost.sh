@@ -1,6 +1,7 @@
 #!/bin/sh
 # Compile cost of the assertions: generates 1,000 tests that each make three assertions
-# and times compiling them (compile only, no link), best of $RUNS runs:
+# and measures compiling them (compile only, no link): the compiler's CPU time (user +
+# system, so other work on a shared machine disturbs it little), best of $RUNS runs:
 #   - assert_eq alone, against the public headers of BASE_REF (the "before" figure);
 #   - assert_eq alone, against the current headers;
 #   - three different assertions (QUARV_ASSERT, QUARV_CHECK, quarv::check_lt), current headers.
@@ -43,15 +44,14 @@ generate() {  # $1 = file, $2 = style (eq | mixed)
     } >"$1"
 }
 
-# Best wall time in milliseconds of compiling $1 with include directory $2.
+# Best CPU time in milliseconds of compiling $1 with include directory $2.
 best_ms() {
     best=
     i=0
     while [ "$i" -lt "$runs" ]; do
-        start=$(date +%s%N)
         # shellcheck disable=SC2086
-        "$cxx" -std=c++20 $opt ${CXXFLAGS:-} -I"$2" -c "$1" -o "$work/out.o"
-        took=$(( ($(date +%s%N) - start) / 1000000 ))
+        /usr/bin/time -f "%U %S" -o "$work/time" "$cxx" -std=c++20 $opt ${CXXFLAGS:-} -I"$2" -c "$1" -o "$work/out.o"
+        took=$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/time")
         if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
         i=$((i + 1))
     done
@@ -61,7 +61,7 @@ best_ms() {
 generate "$work/eq.cpp" eq
 generate "$work/mixed.cpp" mixed
 
-echo "compiler: $cxx $opt, 1000 tests x 3 assertions, best of $runs"
+echo "compiler: $cxx $opt, 1000 tests x 3 assertions, CPU time, best of $runs"
 if [ -n "$base_ref" ]; then
     mkdir -p "$work/base"
     git -C "$here" archive "$base_ref" include | tar -x -C "$work/base"

@@ -16,8 +16,9 @@
 //     and string views of char, char8_t, char16_t, char32_t and wchar_t (quoted, with
 //     control bytes, quotes and invalid UTF-8 escaped), integers (signed char and
 //     unsigned char print as numbers), floating point (the shortest text that reads back
-//     to the same value), enums without operator<< (Type(value)), pointers, smart
-//     pointers, std::chrono::duration (with its unit), std::filesystem::path (quoted),
+//     to the same value), enums without operator<< (Type(value)), pointers to objects
+//     (their address; pointers to functions and members by their type), smart pointers,
+//     std::chrono::duration (with its unit), std::filesystem::path (quoted),
 //     std::error_code (category:value and message);
 //  3. operator<<;
 //  4. std::optional, std::variant, ranges and containers ([1, 2, 3], sets as {1, 2}, maps
@@ -268,6 +269,10 @@ std::string print_value(const T& value) {
     } else if constexpr (std::is_pointer_v<T> && std::is_object_v<std::remove_pointer_t<T>>) {
         if (value == nullptr) return "nullptr";
         return print_pointer(const_cast<const void*>(static_cast<const volatile void*>(value)));
+    } else if constexpr (std::is_pointer_v<T> || std::is_member_pointer_v<T>) {
+        // Pointers to functions and members have no address form (operator<< would show a bool).
+        if (value == nullptr) return "nullptr";
+        return print_unprintable(typeid(T));
     } else if constexpr (IsSmartPointer<T>::value) {
         return value.get() == nullptr ? std::string("nullptr") : print_pointer(static_cast<const void*>(value.get()));
     } else if constexpr (IsDuration<T>::value) {

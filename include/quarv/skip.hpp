@@ -1,7 +1,7 @@
 // Ending a test as ignored once it has started, when it finds it cannot run here.
 //
 //   QUARV_TEST(reads_the_device) {
-//       if (!device_present()) quarv::skip("no device attached");
+//       if (!device_present()) quarv::skip("no device attached");   // ends the test here
 //
 // The test is reported as ignored with the reason ("ignored, no device attached"), in
 // every output format and in the isolating mode too, and counts as ignored. A check that

@@ -34,6 +34,7 @@ struct Shown {
 struct StreamedRange : std::vector<int> {};
 [[maybe_unused]] std::ostream& operator<<(std::ostream& out, const StreamedRange&) { return out << "custom range"; }
 enum Plain { PlainOne = 1 };
+void a_function() {}
 enum class Scoped : short { Minus = -2 };
 }  // namespace
 
@@ -70,6 +71,9 @@ QUARV_TEST(forms_of_standard_and_user_types) {
         {print_value(Scoped::Minus), "authoring_print::(anonymous namespace)::Scoped(-2)"},
         {print_value(static_cast<int*>(nullptr)), "nullptr"},
         {print_value(std::shared_ptr<int>()), "nullptr"},
+        {print_value(&a_function), "<value of type void (*)()>"},
+        {print_value(static_cast<void (*)()>(nullptr)), "nullptr"},
+        {print_value(&Opaque::value), "<value of type int authoring_print::(anonymous namespace)::Opaque::*>"},
         {print_value(std::chrono::milliseconds(5)), "5ms"},
         {print_value(std::chrono::nanoseconds(-3)), "-3ns"},
         {print_value(std::chrono::minutes(2)), "2min"},
