@@ -168,10 +168,17 @@ def check_subdirectory(tmp):
     os.makedirs(source)
     with open(os.path.join(source, "CMakeLists.txt"), "w") as handle:
         handle.write(fill(SUBDIRECTORY_PROJECT, SOURCE=SOURCE))
-    configured = run(["cmake", "-S", source, "-B", build])
+    configured = run(["cmake", "-S", source, "-B", build, "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"])
     if check(configured.returncode == 0, f"add_subdirectory project: {configured.stdout}{configured.stderr}"):
         check(os.path.exists(os.path.join(build, "my_tests_quarv_include.cmake")),
               "add_subdirectory project: no CTest include file for my_tests")
+        # The consumer sees quarv's public headers as system headers, so its own warning
+        # flags never point into them.
+        with open(os.path.join(build, "compile_commands.json")) as handle:
+            commands = [entry["command"] for entry in json.load(handle) if entry["file"].endswith("parser_tests.cpp")]
+        include = os.path.join(SOURCE, "include")
+        check(len(commands) == 1 and f"-isystem {include}" in commands[0],
+              f"add_subdirectory project: quarv's include directory is not a system directory: {commands}")
 
 
 def main():
