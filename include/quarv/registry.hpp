@@ -18,6 +18,7 @@
 // files: link such libraries with $<LINK_LIBRARY:WHOLE_ARCHIVE,lib> or as object libraries.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -58,6 +59,15 @@ struct QualifiedFunctionName {
 
 // Builds the test's name from the enclosing namespaces found in the spelled function name.
 std::string test_name_from(const char* pretty_function, const char* identifier);
+
+// The one place where entries enter the registry: builds the descriptor from the name,
+// the position and the attributes, and appends the entry.
+void add_registry_entry(std::string name, SourceLocation where, TestFn body, const std::vector<Attribute>& attributes);
+
+// Runs `expand` once when the registry is first read (sorted_registry), after static
+// initialisation and the program's own registrations. Table-driven tests expand this way,
+// so their tables may come from anywhere in the program.
+void defer_registration(std::function<void()> expand);
 
 struct Registrar {
     Registrar(const char* pretty_function, const char* identifier, SourceLocation where, TestFn body,
