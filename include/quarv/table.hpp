@@ -89,7 +89,7 @@ struct CaseTraits<Named<T>> {
 };
 
 template <class R>
-using CaseElement = std::decay_t<decltype(*std::begin(std::declval<R&>()))>;
+using CaseElement = std::decay_t<decltype(*std::begin(std::declval<std::remove_reference_t<R>&>()))>;
 
 // What the body of a table test sees: the element, or the value inside a Named element.
 template <class R>
@@ -105,15 +105,23 @@ struct TableCase {
 // The final labels of a table's cases, in table order (see the header comment).
 std::vector<std::string> table_case_labels(const std::vector<TableCase>& cases);
 
-// Keeps the table alive for as long as its cases may run: a table that is a variable is
-// referred to, one that a function returned is kept here.
+// The table for as long as its cases may run: a table that is a variable is referred
+// to, one that a function returned is kept alive by `owner`.
+template <class Table>
+struct HeldTable {
+    std::shared_ptr<const void> owner;
+    const Table* table;
+};
+
 template <class R>
-std::shared_ptr<const std::remove_reference_t<R>> hold_table(R&& table) {
-    using Table = const std::remove_reference_t<R>;
+HeldTable<std::remove_const_t<std::remove_reference_t<R>>> hold_table(R&& table) {
+    using Table = std::remove_const_t<std::remove_reference_t<R>>;
     if constexpr (std::is_lvalue_reference_v<R>) {
-        return std::shared_ptr<Table>(std::shared_ptr<void>(), &table);
+        return {nullptr, &table};
     } else {
-        return std::make_shared<Table>(std::move(table));
+        auto owned = std::make_shared<const Table>(std::move(table));
+        const Table* pointer = owned.get();
+        return {std::move(owned), pointer};
     }
 }
 
@@ -122,13 +130,13 @@ template <class Make, class Param>
 std::function<std::vector<TableCase>()> table_source(Make make, Result (*thunk)(const Param&)) {
     return [make, thunk] {
         auto held = hold_table(make());
-        using Element = CaseElement<std::remove_const_t<typename decltype(held)::element_type>>;
+        using Element = CaseElement<const std::remove_pointer_t<decltype(held.table)>>;
         std::vector<TableCase> cases;
         std::size_t index = 0;
-        for (const auto& element : *held) {
+        for (const auto& element : *held.table) {
             cases.push_back(TableCase{CaseTraits<Element>::label(element), CaseTraits<Element>::is_explicit,
                                       [held, index, thunk]() -> Result {
-                                          auto at = std::begin(*held);
+                                          auto at = std::begin(*held.table);
                                           std::advance(at, static_cast<std::ptrdiff_t>(index));
                                           return thunk(CaseTraits<Element>::value(*at));
                                       }});

@@ -73,9 +73,8 @@ void report_failed_pass(const std::vector<SectionNode*>& path, const SectionRun&
                         const std::optional<std::string>& raised_at, const std::string& shown) {
     const SourceLocation& fallback = path.empty() ? run.root.children.front()->where : path.back()->where;
     std::string location = raised_at ? *raised_at : source_position(fallback.file, fallback.line, fallback.column);
-    std::string report = panic_report(location, shown);
-    report += path.empty() ? std::string("outside any section\n") : "in section " + path_text(path) + "\n";
-    std::cerr << report << std::flush;
+    std::string where_in_body = path.empty() ? std::string("outside any section") : "in section " + path_text(path);
+    std::cerr << panic_report(location, shown + "\n" + where_in_body) << std::flush;
 }
 
 }  // namespace
@@ -100,9 +99,13 @@ SectionGuard::~SectionGuard() {
     SectionRun* run = t_section_run;
     if (!m_tracked || run == nullptr || run->stack.empty()) return;
     SectionNode& node = *run->stack.back();
-    bool failing = std::uncaught_exceptions() > m_exceptions;
+    // A failure finishes the innermost section it leaves. The sections around it stay
+    // unfinished: the failure skipped the rest of their code, which may hold children
+    // that no pass has met yet.
+    bool unwinding = std::uncaught_exceptions() > m_exceptions;
+    bool failed_here = unwinding && run->pass_path.empty();
     if (run->pass_path.empty()) run->pass_path = run->stack;
-    if (!node.done && (failing || all_done(node))) {
+    if (!node.done && (failed_here || (!unwinding && all_done(node)))) {
         node.done = true;
         run->progress = true;
     }
