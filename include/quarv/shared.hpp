@@ -27,6 +27,7 @@ std::string describe_current_exception();
 
 template <class T>
 struct SharedSlot {
+    SharedSlot() : once(), value(), failure() {}
     std::once_flag once;
     std::optional<T> value;
     std::string failure;

@@ -37,6 +37,9 @@ template <class T>
 struct Named {
     Named(T plain) : label(), value(std::move(plain)) {}  // NOLINT: implicit on purpose
     Named(std::string text, T labelled) : label(std::move(text)), value(std::move(labelled)) {}
+    // named("empty", "") in a table of Named<std::string>.
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U, T>>>
+    Named(Named<U> other) : label(std::move(other.label)), value(std::move(other.value)) {}  // NOLINT: implicit
     std::optional<std::string> label;
     T value;
 };
@@ -95,67 +98,67 @@ using CaseElement = std::decay_t<decltype(*std::begin(std::declval<std::remove_r
 template <class R>
 using CaseParam = typename CaseTraits<CaseElement<R>>::Param;
 
-// One element of a table: its label candidate and its body.
-struct TableCase {
-    std::optional<std::string> label;
+// One element's label candidate: the printed value, or the text given with named().
+struct CaseLabel {
+    std::optional<std::string> text;
     bool explicit_label = false;
-    DynamicTestFn body;
 };
 
 // The final labels of a table's cases, in table order (see the header comment).
-std::vector<std::string> table_case_labels(const std::vector<TableCase>& cases);
+std::vector<std::string> table_case_labels(const std::vector<CaseLabel>& labels);
 
-// The table for as long as its cases may run: a table that is a variable is referred
-// to, one that a function returned is kept alive by `owner`.
-template <class Table>
-struct HeldTable {
+// A table as its cases reach it: a table that is a variable is referred to; one that a
+// function returned is kept alive by `owner`.
+struct TableView {
     std::shared_ptr<const void> owner;
-    const Table* table;
+    const void* table = nullptr;
 };
 
 template <class R>
-HeldTable<std::remove_const_t<std::remove_reference_t<R>>> hold_table(R&& table) {
-    using Table = std::remove_const_t<std::remove_reference_t<R>>;
+TableView view_table(R&& table) {
     if constexpr (std::is_lvalue_reference_v<R>) {
         return {nullptr, &table};
     } else {
-        auto owned = std::make_shared<const Table>(std::move(table));
-        const Table* pointer = owned.get();
+        auto owned = std::make_shared<const std::remove_reference_t<R>>(std::move(table));
+        const void* pointer = owned.get();
         return {std::move(owned), pointer};
     }
 }
 
-// Evaluates the table and makes one case per element, each calling `thunk` with its element.
-template <class Make, class Param>
-std::function<std::vector<TableCase>()> table_source(Make make, Result (*thunk)(const Param&)) {
-    return [make, thunk] {
-        auto held = hold_table(make());
-        using Element = CaseElement<const std::remove_pointer_t<decltype(held.table)>>;
-        std::vector<TableCase> cases;
-        std::size_t index = 0;
-        for (const auto& element : *held.table) {
-            cases.push_back(TableCase{CaseTraits<Element>::label(element), CaseTraits<Element>::is_explicit,
-                                      [held, index, thunk]() -> Result {
-                                          auto at = std::begin(*held.table);
-                                          std::advance(at, static_cast<std::ptrdiff_t>(index));
-                                          return thunk(CaseTraits<Element>::value(*at));
-                                      }});
-            ++index;
-        }
-        return cases;
-    };
+// The label candidates of every element of the table at `table`.
+template <class Table>
+std::vector<CaseLabel> table_labels(const void* table) {
+    using Traits = CaseTraits<CaseElement<Table>>;
+    std::vector<CaseLabel> labels;
+    for (const auto& element : *static_cast<const Table*>(table)) {
+        labels.push_back(CaseLabel{Traits::label(element), Traits::is_explicit});
+    }
+    return labels;
 }
 
+// Runs the body `Thunk` with element `index` of the table at `table`.
+template <class Table, auto Thunk>
+Result run_table_case(const void* table, std::size_t index) {
+    auto at = std::begin(*static_cast<const Table*>(table));
+    std::advance(at, static_cast<std::ptrdiff_t>(index));
+    return Thunk(CaseTraits<CaseElement<Table>>::value(*at));
+}
+
+// Plain function pointers only, so that each table instantiates little.
 struct TableRegistrar {
-    TableRegistrar(std::function<std::vector<TableCase>()> source, const char* pretty_function,
-                   const char* identifier, SourceLocation where, std::initializer_list<Attribute> attributes);
+    TableRegistrar(TableView (*view)(), std::vector<CaseLabel> (*labels)(const void*),
+                   Result (*run)(const void*, std::size_t), const char* pretty_function, const char* identifier,
+                   SourceLocation where, std::initializer_list<Attribute> attributes);
 };
 
 }  // namespace detail
 }  // namespace quarv
 
 #define QUARV_TEST_CASES(identifier, cases, param, ...)                                                      \
-    using QUARV_DETAIL_CAT(quarv_cases_param_, identifier) = ::quarv::detail::CaseParam<decltype((cases))>;  \
+    using QUARV_DETAIL_CAT(quarv_cases_table_, identifier) =                                                 \
+        ::std::remove_cv_t<::std::remove_reference_t<decltype((cases))>>;                                    \
+    using QUARV_DETAIL_CAT(quarv_cases_param_, identifier) =                                                 \
+        ::quarv::detail::CaseParam<QUARV_DETAIL_CAT(quarv_cases_table_, identifier)>;                        \
     static auto QUARV_DETAIL_CAT(quarv_cases_body_, identifier)(                                             \
         ::quarv::detail::BodyTag, const QUARV_DETAIL_CAT(quarv_cases_param_, identifier)&);                  \
     template <class QuarvTag = ::quarv::detail::BodyTag>                                                     \
@@ -172,13 +175,18 @@ struct TableRegistrar {
                                                                    quarv_param);                             \
         }                                                                                                    \
     }                                                                                                        \
+    static ::quarv::detail::TableView QUARV_DETAIL_CAT(quarv_cases_view_, identifier)() {                    \
+        return ::quarv::detail::view_table(cases);                                                           \
+    }                                                                                                        \
     static ::quarv::detail::QualifiedFunctionName QUARV_DETAIL_CAT(quarv_cases_where_, identifier)() {       \
         return {__PRETTY_FUNCTION__};                                                                        \
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::TableRegistrar QUARV_DETAIL_CAT(quarv_cases_registrar_,   \
                                                                                    identifier){              \
-        ::quarv::detail::table_source([]() -> decltype(auto) { return (cases); },                            \
-                                      &QUARV_DETAIL_CAT(quarv_cases_thunk_, identifier) <>),                 \
+        &QUARV_DETAIL_CAT(quarv_cases_view_, identifier),                                                    \
+        &::quarv::detail::table_labels<QUARV_DETAIL_CAT(quarv_cases_table_, identifier)>,                    \
+        &::quarv::detail::run_table_case<QUARV_DETAIL_CAT(quarv_cases_table_, identifier),                   \
+                                         &QUARV_DETAIL_CAT(quarv_cases_thunk_, identifier) <>>,              \
         QUARV_DETAIL_CAT(quarv_cases_where_, identifier)().text, #identifier,                                \
         ::quarv::SourceLocation::current(), {__VA_ARGS__}};                                                  \
     static auto QUARV_DETAIL_CAT(quarv_cases_body_, identifier)(                                             \

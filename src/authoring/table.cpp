@@ -30,13 +30,13 @@ std::string padded_index(std::size_t index, std::size_t width) {
 
 }  // namespace
 
-std::vector<std::string> table_case_labels(const std::vector<TableCase>& cases) {
+std::vector<std::string> table_case_labels(const std::vector<CaseLabel>& cases) {
     std::size_t width = std::to_string(cases.empty() ? 0 : cases.size() - 1).size();
     std::vector<std::string> labels;
     std::vector<bool> from_value;
     labels.reserve(cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const std::optional<std::string>& text = cases[i].label;
+        const std::optional<std::string>& text = cases[i].text;
         bool usable = text && usable_label(*text) && (cases[i].explicit_label || text->size() <= max_printed_label);
         labels.push_back(usable ? *text : padded_index(i, width));
         from_value.push_back(usable);
@@ -53,16 +53,30 @@ std::vector<std::string> table_case_labels(const std::vector<TableCase>& cases) 
     return labels;
 }
 
-TableRegistrar::TableRegistrar(std::function<std::vector<TableCase>()> source, const char* pretty_function,
+namespace {
+
+// The body of one case: element `index` of a table, run by the table's own function.
+struct TableCaseCall {
+    TableView view;
+    std::size_t index;
+    Result (*run)(const void*, std::size_t);
+    Result operator()() const { return run(view.table, index); }
+};
+
+}  // namespace
+
+TableRegistrar::TableRegistrar(TableView (*view)(), std::vector<CaseLabel> (*labels)(const void*),
+                               Result (*run)(const void*, std::size_t), const char* pretty_function,
                                const char* identifier, SourceLocation where,
                                std::initializer_list<Attribute> attributes) {
     std::string base = test_name_from(pretty_function, identifier);
     std::vector<Attribute> kept(attributes);
-    defer_registration([source = std::move(source), base = std::move(base), where, kept = std::move(kept)] {
-        std::vector<TableCase> cases = source();
-        std::vector<std::string> labels = table_case_labels(cases);
-        for (std::size_t i = 0; i < cases.size(); ++i) {
-            add_registry_entry(base + "::" + labels[i], where, TestFn::registered_test(std::move(cases[i].body)), kept);
+    defer_registration([view, labels, run, base = std::move(base), where, kept = std::move(kept)] {
+        TableView table = view();
+        std::vector<std::string> names = table_case_labels(labels(table.table));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            add_registry_entry(base + "::" + names[i], where, TestFn::registered_test(TableCaseCall{table, i, run}),
+                               kept);
         }
     });
 }

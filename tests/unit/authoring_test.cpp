@@ -20,8 +20,8 @@ struct LabelCase {
 };
 
 std::vector<std::string> labels_of(const std::vector<std::optional<std::string>>& printed, bool explicit_labels) {
-    std::vector<quarv::detail::TableCase> cases;
-    for (const auto& text : printed) cases.push_back({text, explicit_labels, {}});
+    std::vector<quarv::detail::CaseLabel> cases;
+    for (const auto& text : printed) cases.push_back({text, explicit_labels});
     return quarv::detail::table_case_labels(cases);
 }
 
@@ -277,8 +277,11 @@ QUARV_TEST(shared_constructor_failure_is_reported_every_time_and_not_retried) {
         } catch (const quarv::Panic& panic) {
             message = panic.message();
         }
-        quarv::assert_eq(message, std::string("quarv::shared<authoring::{anonymous}::ThrowingShared>() could not be "
-                                              "constructed: std::runtime_error: cannot build"));
+        // The anonymous namespace is spelled differently by each compiler.
+        quarv::assert_eq(message.rfind("quarv::shared<authoring::", 0), std::size_t{0});
+        std::string tail = "ThrowingShared>() could not be constructed: std::runtime_error: cannot build";
+        quarv::assert_true(message.size() > tail.size() && message.compare(message.size() - tail.size(), tail.size(), tail) == 0,
+                           message);
     }
     quarv::assert_eq(throwing_attempts.load(), 1);
 }
@@ -296,4 +299,10 @@ QUARV_TEST(only_registered_dynamic_bodies_run_in_a_child) {
     quarv::assert_true(std::get<quarv::detail::RunnableTest>(runnable).is_recreated_in_child());
 }
 
+}  // namespace authoring
+
+namespace authoring {
+// Labels given as string literals and values of a convertible type mix in one table.
+static const std::vector<quarv::Named<std::string>> literal_rows = {quarv::named("empty", ""), std::string("plain")};
+QUARV_TEST_CASES(named_values_convert, literal_rows, text) { quarv::assert_true(text.empty() || text == "plain"); }
 }  // namespace authoring
