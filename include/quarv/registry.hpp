@@ -43,7 +43,8 @@ inline Attribute should_panic() { return {Attribute::Kind::ShouldPanic, std::nul
 inline Attribute should_panic(std::string expected) { return {Attribute::Kind::ShouldPanic, std::move(expected)}; }
 inline Attribute kind(TestKind k) { return {Attribute::Kind::SetKind, std::nullopt, k}; }
 
-// Every registered test and benchmark, in registration order.
+// Every registered test and benchmark, in registration order. Table-driven cases join
+// when sorted_registry() first runs.
 std::vector<TestDescAndFn>& registry();
 // The registry sorted by name (byte order, stable), as handed to the runner.
 std::vector<TestDescAndFn> sorted_registry();
