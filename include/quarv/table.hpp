@@ -7,9 +7,11 @@
 // evaluated once, when the registry is first read (after static initialisation, so the
 // table may live in another file), and must give the same elements in every start of the
 // program. Each element becomes an ordinary test named "<test name>::<label>", where the
-// label is, in order of preference: the text given with quarv::named("label", value); the
-// element's printed value when it has one of at most 40 bytes without control characters
-// or "::"; otherwise its index, zero-padded to the width of the largest index. When those
+// label is, in order of preference: the text given with quarv::named("label", value), of
+// any length; the element's printed value when it has one of at most 40 bytes; otherwise
+// its index, zero-padded to the width of the largest index. A label must be valid UTF-8
+// without control characters or "::" (which would read as one more level of the name);
+// one that is not is replaced by the index too. When those
 // labels are not already in strictly increasing byte order, every label is prefixed with
 // "#<padded index> " ("parses::#0 1", "parses::#1 -2"), so names are unique and sorting
 // by name keeps the table order. Attributes apply to every case.
@@ -52,7 +54,9 @@ Named<std::decay_t<T>> named(std::string label, T&& value) {
 namespace detail {
 
 // The text a table case is labelled with, when the value has an obvious one: strings as
-// they are, characters, booleans, numbers, and types that can be written to a stream.
+// they are (unquoted, so a label reads as the text itself), characters, booleans,
+// numbers, and types that can be written to a stream. The one place that turns a table
+// element into its label.
 template <class T>
 std::optional<std::string> case_label_text(const T& value) {
     if constexpr (std::is_pointer_v<T> && std::is_convertible_v<const T&, std::string_view>) {
