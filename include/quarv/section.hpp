@@ -41,7 +41,9 @@ private:
 
 #define QUARV_DETAIL_SECTION_CAT2(a, b) a##b
 #define QUARV_DETAIL_SECTION_CAT(a, b) QUARV_DETAIL_SECTION_CAT2(a, b)
+// The block is the else branch, so an `else` written after it cannot bind to the macro's `if`.
 #define QUARV_SECTION(name)                                                                                  \
     if (const ::quarv::detail::SectionGuard QUARV_DETAIL_SECTION_CAT(quarv_section_, __LINE__){              \
             name, ::quarv::SourceLocation::current()};                                                       \
-        QUARV_DETAIL_SECTION_CAT(quarv_section_, __LINE__).entered())
+        !QUARV_DETAIL_SECTION_CAT(quarv_section_, __LINE__).entered()) {                                     \
+    } else

@@ -179,6 +179,17 @@ QUARV_TEST(sections_outside_a_run_all_run) {
     quarv::assert_eq(entered, 3);
 }
 
+// An else after a section belongs to the if written before the section.
+QUARV_TEST(else_after_a_section_binds_to_the_outer_if) {
+    int branch = 0;
+    volatile bool take_section = false;
+    if (take_section) QUARV_SECTION("never") { branch = 1; }
+    else {
+        branch = 2;
+    }
+    quarv::assert_eq(branch, 2);
+}
+
 namespace {
 std::vector<std::string> fixture_log;
 struct Logged {
