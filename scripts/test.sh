@@ -22,9 +22,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== TSan: run loop and capture"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUARV_SANITIZE=thread >/dev/null
-cmake --build build-tsan -j"$jobs" --target quarv_unit_tests fixture_suite authoring_suite
+cmake --build build-tsan -j"$jobs" --target quarv_unit_tests fixture_suite assertions_suite
 TSAN_OPTIONS=halt_on_error=1 ./build-tsan/bin/quarv_unit_tests --test-threads 4
 TSAN_OPTIONS=halt_on_error=1 python3 tests/e2e/golden.py --bin-dir build-tsan/bin suite_serial suite_show_output suite_multithreaded_single
 TSAN_OPTIONS=halt_on_error=1 ./build-tsan/bin/fixture_suite --test-threads 8 >/dev/null || [ $? -eq 101 ]
-TSAN_OPTIONS=halt_on_error=1 ./build-tsan/bin/authoring_suite --test-threads 8 >/dev/null || [ $? -eq 101 ]
+TSAN_OPTIONS=halt_on_error=1 ./build-tsan/bin/assertions_suite --test-threads 8 >/dev/null || [ $? -eq 101 ]
 echo "== all tests passed"

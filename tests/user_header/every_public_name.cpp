@@ -124,6 +124,38 @@ QUARV_TEST(threads_inherit_checks) {
     quarv::CaptureScope scope(quarv::current_capture());
 }
 
+static const std::vector<int> sizes = {0, 1, 2};
+QUARV_TEST_CASES(grows, sizes, n) { QUARV_ASSERT(std::vector<int>(static_cast<std::size_t>(n)).size() == n); }
+
+static const std::vector<quarv::Named<std::string>> words = {quarv::named("empty", std::string()), std::string("x")};
+QUARV_TEST_CASES(labelled, words, text, quarv::kind(quarv::TestKind::Unit)) { QUARV_ASSERT(text.size() < 2u); }
+
+QUARV_TEST_TYPES(default_is_zero, T, int, double) { QUARV_ASSERT(T{} == T{0}); }
+
+struct Counter {
+    int count = 0;
+};
+QUARV_TEST_F(Counter, starts_at_zero) { QUARV_ASSERT(count == 0); }
+
+QUARV_TEST(shares_and_sections) {
+    QUARV_ASSERT(quarv::shared<Counter>().count >= 0);
+    std::vector<int> stack{1};
+    QUARV_SECTION("pop") {
+        stack.pop_back();
+        QUARV_ASSERT(stack.empty());
+    }
+    QUARV_SECTION("push") {
+        stack.push_back(2);
+        QUARV_ASSERT(stack.size() == 2u);
+    }
+}
+
+[[maybe_unused]] static const bool registered = [] {
+    quarv::register_test("user/at run time", [] { QUARV_CHECK(true); });
+    quarv::register_bench("user/bench at run time", [](quarv::Bencher& b) { b.iter([] { return 1; }); });
+    return true;
+}();
+
 QUARV_BENCH(adds, b) {
     b.bytes_per_iter = 8;
     b.iter([] { return quarv::black_box(1) + 1; });
