@@ -1,10 +1,12 @@
 #include "driver/child_entry.hpp"
 
+#include <exception>
 #include <iostream>
 
 #include "bench/benchmark.hpp"
 #include "execution/child_process.hpp"
 #include "execution/run_test.hpp"
+#include "platform/capture.hpp"
 #include "platform/child_setup.hpp"
 #include "platform/env.hpp"
 #include "platform/thread_info.hpp"
@@ -42,14 +44,23 @@ void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
     CompletionSender sender(queue);
     const TestDesc& desc = selected.front().descriptor;
     Runnable runnable = into_runnable(std::move(selected.front().body));
-    if (auto* bench = std::get_if<RunnableBench>(&runnable)) {
-        benchmark(0, desc, sender, true, bench->body);
-    } else {
-        run_test_in_process(0, desc, true, std::move(std::get<RunnableTest>(runnable)), sender, std::nullopt);
+    // Anything thrown by the runner's own code around the test is the test's failure.
+    try {
+        if (auto* bench = std::get_if<RunnableBench>(&runnable)) {
+            benchmark(0, desc, sender, true, bench->body);
+        } else {
+            run_test_in_process(0, desc, true, std::move(std::get<RunnableTest>(runnable)), sender, std::nullopt);
+        }
+    } catch (const std::exception& error) {
+        write_runner_report(std::string("the test runner could not finish this test: ") + error.what() + "\n");
+        abort_child_process();
+    } catch (...) {
+        write_runner_report("the test runner could not finish this test: an unknown exception\n");
+        abort_child_process();
     }
     TestResult outcome = queue->recv().outcome;
     bool passed = outcome.kind() == TestResult::Kind::Passed || outcome.kind() == TestResult::Kind::Benchmarked;
-    if (outcome.kind() == TestResult::Kind::FailedWithMessage) std::cerr << outcome.message() << '\n';
+    if (outcome.kind() == TestResult::Kind::FailedWithMessage) write_runner_report(outcome.message() + "\n");
     if (!passed) abort_child_process();
     exit_child_process(child_success_code);
 }

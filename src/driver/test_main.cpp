@@ -55,10 +55,13 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
         detail::exit_process(101);
     }
     detail::TestOpts opts = std::get<detail::TestOpts>(std::move(parsed));
-    if (options) opts.run_options = *options;
+    // The entry decides whether tests run in child processes; what to show stays the
+    // command line's choice.
+    if (options) opts.run_options.abort_on_panic = options->abort_on_panic;
 
     if (opts.list) {
         auto listed = detail::list_tests_console(opts, std::move(tests));
+        if (listed) listed = detail::stdout_flush();
         if (!listed) exit_with_io_error(listed.error());
         return;
     }
@@ -68,6 +71,10 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
         detail::install_failure_hook();
     }
     auto result = detail::run_tests_console(opts, std::move(tests));
+    // Whatever the stream still holds must arrive too, or the run did not report.
+    if (result) {
+        if (auto flushed = detail::stdout_flush(); !flushed) result = detail::unexpected(std::move(flushed).error());
+    }
     detail::remove_failure_hook();
     exit_callback();
     if (!result) exit_with_io_error(result.error());

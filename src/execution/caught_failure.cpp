@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <typeinfo>
 #include <cxxabi.h>
 
+#include "platform/capture.hpp"
 #include "platform/panic_report.hpp"
 #include "quarv/assert.hpp"
 
@@ -49,7 +49,7 @@ FailurePayload report_current_exception(const TestDesc& desc) {
         payload = FailurePayload{false, {}, thrown_type_name()};
         shown = "a value of type " + payload.type_name + " was thrown";
     }
-    std::cerr << panic_report(location, shown) << std::flush;
+    write_runner_report(panic_report(location, shown));
     return payload;
 }
 

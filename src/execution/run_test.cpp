@@ -1,6 +1,8 @@
 #include "execution/run_test.hpp"
 
+#include <exception>
 #include <mutex>
+#include <string>
 
 #include "bench/benchmark.hpp"
 #include "execution/caught_failure.hpp"
@@ -27,11 +29,36 @@ BodyOutcome run_catching(const TestDesc& desc, RunnableTest& runnable) {
     }
 }
 
+// What was thrown out of the runner's own code around a test, as a short text.
+std::string describe_runner_exception() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an unknown exception";
+    }
+}
+
+// The result of a test whose run broke down in the runner's code (memory ran out while
+// collecting its output, say): a failure that says so, so the run loop still hears of it.
+void send_runner_failure(TestId id, const TestDesc& desc, const CompletionSender& sender, const std::string& what) {
+    set_output_capture(nullptr);
+    try {
+        send_or_die(sender, CompletedTest{id, desc,
+                                          TestResult::failed_with_message("the test runner could not finish this test: " + what),
+                                          std::nullopt, {}});
+    } catch (...) {
+        fatal_error("failed to report test result: " + what);
+    }
+}
+
 }  // namespace
 
 void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, RunnableTest runnable,
                          const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options) {
     CaptureHandle buffer = std::make_shared<CaptureBuffer>();
+    reset_standard_streams();
     if (!nocapture) set_output_capture(buffer);
     std::optional<Instant> start;
     if (time_options) start = now();
@@ -40,7 +67,7 @@ void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, Runnab
     if (start) elapsed = TestExecTime{elapsed_since(*start)};
     set_output_capture(nullptr);
     TestResult outcome = calc_result(desc, body, time_options, elapsed);
-    send_or_die(sender, CompletedTest{id, desc, std::move(outcome), elapsed, buffer->bytes()});
+    send_or_die(sender, CompletedTest{id, desc, std::move(outcome), elapsed, buffer->take()});
 }
 
 std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, TestId id, TestDescAndFn test,
@@ -87,12 +114,18 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
     auto run_job = [slot] {
         std::optional<Job> job = slot->take();
         if (!job) return;
-        if (job->mode == ExecutionMode::InProcess) {
-            run_test_in_process(job->id, job->desc, job->nocapture, std::move(job->runnable), job->sender,
-                                job->time_options);
-        } else {
-            spawn_test_subprocess(job->id, job->desc, job->nocapture, job->sender, job->time_options,
-                                  job->measure_benchmarks);
+        // Exactly one result must reach the run loop, even when the runner's own code
+        // around the body throws; otherwise the loop would wait for ever.
+        try {
+            if (job->mode == ExecutionMode::InProcess) {
+                run_test_in_process(job->id, job->desc, job->nocapture, std::move(job->runnable), job->sender,
+                                    job->time_options);
+            } else {
+                spawn_test_subprocess(job->id, job->desc, job->nocapture, job->sender, job->time_options,
+                                      job->measure_benchmarks);
+            }
+        } catch (...) {
+            send_runner_failure(job->id, job->desc, job->sender, describe_runner_exception());
         }
     };
     auto started = WorkerThread::start(thread_name, run_job);

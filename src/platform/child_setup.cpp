@@ -15,7 +15,12 @@ void prepare_child_process(const char* const* names, int count) {
 }
 
 namespace {
+// A test may have left a stream bad with exceptions enabled; flushing it must not throw.
 void flush_streams() {
+    for (std::ostream* stream : {static_cast<std::ostream*>(&std::cout), static_cast<std::ostream*>(&std::cerr)}) {
+        stream->exceptions(std::ios::goodbit);
+        stream->clear();
+    }
     std::cout.flush();
     std::cerr.flush();
     std::fflush(stdout);
