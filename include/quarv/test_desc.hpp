@@ -78,6 +78,9 @@ struct TestDesc {
     bool compile_fail = false;
     bool compile_only = false;
     TestKind test_kind = TestKind::Unit;
+    // Among registered tests with this name (names need not be unique), how many come
+    // before this one in registry order. A child process uses it to pick this very test.
+    std::size_t same_name_index = 0;
 
     static TestDesc named(std::string name) {
         TestDesc desc;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "bench/benchmark.hpp"
+#include "cli/number_parse.hpp"
 #include "execution/child_process.hpp"
 #include "execution/run_test.hpp"
 #include "platform/capture.hpp"
@@ -22,12 +23,21 @@ std::optional<std::string> requested_child_test() {
 
 void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
     bool measure_benchmarks = env_text(bench_env_name) == "1";
-    const char* const protocol[] = {invoke_env_name, bench_env_name};
-    prepare_child_process(protocol, 2);
+    std::size_t same_name_index = 0;
+    if (auto index = env_text(same_name_env_name)) {
+        auto parsed = parse_unsigned(*index);
+        if (!parsed) {
+            std::cerr << "error: " << same_name_env_name << " is `" << *index << "`, should be an unsigned integer\n";
+            exit_child_process(101);
+        }
+        same_name_index = static_cast<std::size_t>(*parsed);
+    }
+    const char* const protocol[] = {invoke_env_name, bench_env_name, same_name_env_name};
+    prepare_child_process(protocol, 3);
 
     std::vector<TestDescAndFn> selected;
     for (TestDescAndFn& test : tests) {
-        if (test.descriptor.name.as_slice() == name) {
+        if (test.descriptor.name.as_slice() == name && test.descriptor.same_name_index == same_name_index) {
             selected.push_back(std::move(test));
             break;
         }

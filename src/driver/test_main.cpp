@@ -6,6 +6,7 @@
 #include "cli/parse_opts.hpp"
 #include "driver/child_entry.hpp"
 #include "driver/console_run.hpp"
+#include "model/duplicate_names.hpp"
 #include "platform/capture.hpp"
 #include "platform/fatal.hpp"
 #include "platform/stdout_stream.hpp"
@@ -94,7 +95,12 @@ void test_main_static(int argc, char** argv, std::optional<RunOptions> options) 
             detail::fatal_error("non-static tests passed to quarv::test_main_static");
         }
     }
+    std::vector<std::pair<std::string, std::size_t>> duplicated = detail::number_same_names(tests);
     if (auto child_test = detail::requested_child_test()) detail::run_child_test(*child_test, std::move(tests));
+    for (const auto& [name, count] : duplicated) {
+        write_stderr("warning: " + std::to_string(count) + " tests are named `" + name +
+                     "`; each runs as itself, but name filters select them together\n");
+    }
     test_main(args, std::move(tests), options);
     detail::exit_process(0);
 }

@@ -7,15 +7,18 @@
 
 namespace quarv::detail {
 
-ProcessCommand child_command(std::string program, std::string_view name, bool nocapture, bool measure_benchmarks) {
+ProcessCommand child_command(std::string program, std::string_view name, bool nocapture, bool measure_benchmarks,
+                             std::size_t same_name_index) {
     ProcessCommand command;
     command.program = std::move(program);
     command.env_set.emplace_back(invoke_env_name, std::string(name));
+    if (same_name_index > 0) command.env_set.emplace_back(same_name_env_name, std::to_string(same_name_index));
     if (measure_benchmarks) {
         command.env_set.emplace_back(bench_env_name, "1");
     } else {
         command.env_remove.emplace_back(bench_env_name);
     }
+    if (same_name_index == 0) command.env_remove.emplace_back(same_name_env_name);
     command.stdio = nocapture ? ChildStdio::Inherited : ChildStdio::Captured;
     return command;
 }
@@ -34,7 +37,7 @@ void spawn_test_subprocess(TestId id, const TestDesc& desc, bool nocapture, cons
     std::vector<std::string> args = process_args();
     std::string program = args.empty() ? std::string() : args.front();
     std::string_view name = desc.name.as_slice();
-    ProcessCommand command = child_command(program, name, nocapture, measure_benchmarks);
+    ProcessCommand command = child_command(program, name, nocapture, measure_benchmarks, desc.same_name_index);
 
     std::optional<Instant> start;
     if (time_options) start = now();
