@@ -32,8 +32,13 @@ void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
         }
         same_name_index = static_cast<std::size_t>(*parsed);
     }
-    const char* const protocol[] = {invoke_env_name, bench_env_name, same_name_env_name};
-    prepare_child_process(protocol, 3);
+    int done_fd = -1;
+    if (auto fd = env_text(done_fd_env_name)) {
+        auto parsed = parse_unsigned(*fd, 1024);
+        if (parsed && keep_descriptor_private(static_cast<int>(*parsed))) done_fd = static_cast<int>(*parsed);
+    }
+    const char* const protocol[] = {invoke_env_name, bench_env_name, same_name_env_name, done_fd_env_name};
+    prepare_child_process(protocol, 4);
 
     std::vector<TestDescAndFn> selected;
     for (TestDescAndFn& test : tests) {
@@ -72,6 +77,8 @@ void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
     bool passed = outcome.kind() == TestResult::Kind::Passed || outcome.kind() == TestResult::Kind::Benchmarked;
     if (outcome.kind() == TestResult::Kind::FailedWithMessage) write_runner_report(outcome.message() + "\n");
     if (!passed) abort_child_process();
+    // Only now is the pass proven: a test that called exit(50) itself never gets here.
+    if (done_fd >= 0) write_descriptor(done_fd, child_done_token);
     exit_child_process(child_success_code);
 }
 

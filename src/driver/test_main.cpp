@@ -8,6 +8,7 @@
 #include "driver/console_run.hpp"
 #include "model/duplicate_names.hpp"
 #include "platform/capture.hpp"
+#include "platform/exit_guard.hpp"
 #include "platform/fatal.hpp"
 #include "platform/stdout_stream.hpp"
 #include "quarv/registry.hpp"
@@ -71,7 +72,9 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
         detail::install_stream_capture();
         detail::install_failure_hook();
     }
+    detail::set_run_in_progress(true);
     auto result = detail::run_tests_console(opts, std::move(tests));
+    detail::set_run_in_progress(false);
     // Whatever the stream still holds must arrive too, or the run did not report.
     if (result) {
         if (auto flushed = detail::stdout_flush(); !flushed) result = detail::unexpected(std::move(flushed).error());

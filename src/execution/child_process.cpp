@@ -19,7 +19,9 @@ ProcessCommand child_command(std::string program, std::string_view name, bool no
         command.env_remove.emplace_back(bench_env_name);
     }
     if (same_name_index == 0) command.env_remove.emplace_back(same_name_env_name);
+    command.env_set.emplace_back(done_fd_env_name, std::to_string(child_done_fd));
     command.stdio = nocapture ? ChildStdio::Inherited : ChildStdio::Captured;
+    command.status_fd = child_done_fd;
     return command;
 }
 
@@ -52,7 +54,12 @@ void spawn_test_subprocess(TestId id, const TestDesc& desc, bool nocapture, cons
         write_stderr_delimiter(completed.captured_output, name);
         completed.captured_output += ran->stderr_bytes;
         ExitStatus status{ran->exit.code, ran->exit.signal};
-        completed.outcome = get_result_from_exit_code(desc, status, time_options, completed.elapsed);
+        if (status.code == child_success_code && ran->status_bytes != child_done_token) {
+            completed.outcome = TestResult::failed_with_message(
+                "child process exited with code 50 before its test finished (the test ended the process itself)");
+        } else {
+            completed.outcome = get_result_from_exit_code(desc, status, time_options, completed.elapsed);
+        }
     }
     if (!sender.send(std::move(completed))) fatal_error("failed to report test result: the run loop is gone");
 }

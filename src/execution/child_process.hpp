@@ -5,7 +5,8 @@
 // /dev/null, and two variables added to the environment: __VESK_TEST_INVOKE with the
 // test's name (plus __QUARV_TEST_SAME_NAME_INDEX when several tests share it), and __VESK_TEST_BENCH_BENCHMARKS=1 only when benchmarks are measured (the
 // variable is removed otherwise, even when the runner itself was started with it). The
-// child exits with 50 when its test passed and aborts when it failed; see child_entry.hpp.
+// child writes a token on descriptor 3 (__QUARV_TEST_DONE_FD) and exits with 50 when its
+// test passed, and aborts when it failed; see child_entry.hpp.
 // A runner started with an empty argument vector has no program to start: each test
 // then fails with the spawn message, like a program path that does not exist.
 #pragma once
@@ -24,6 +25,12 @@ inline constexpr const char* bench_env_name = "__VESK_TEST_BENCH_BENCHMARKS";
 inline constexpr const char* same_name_env_name = "__QUARV_TEST_SAME_NAME_INDEX";
 // The exit code of a child whose test passed.
 inline constexpr int child_success_code = 50;
+// The descriptor on which a child writes `child_done_token` once its test has finished and
+// passed, named to the child by `done_fd_env_name`. Exit code 50 alone does not prove a
+// pass: a test may call exit(50) itself.
+inline constexpr int child_done_fd = 3;
+inline constexpr const char* done_fd_env_name = "__QUARV_TEST_DONE_FD";
+inline constexpr std::string_view child_done_token = "passed\n";
 
 // The command that runs test `name` (the `same_name_index`-th of that name) in a child of `program`.
 ProcessCommand child_command(std::string program, std::string_view name, bool nocapture, bool measure_benchmarks,

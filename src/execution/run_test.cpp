@@ -9,6 +9,7 @@
 #include "model/outcome_rules.hpp"
 #include "platform/capture.hpp"
 #include "platform/fatal.hpp"
+#include "platform/running_tests.hpp"
 
 namespace quarv::detail {
 
@@ -62,7 +63,9 @@ void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, Runnab
     if (!nocapture) set_output_capture(buffer);
     std::optional<Instant> start;
     if (time_options) start = now();
+    std::optional<RunningTestMark> running(std::in_place, desc.name.as_slice());
     BodyOutcome body = run_catching(desc, runnable);
+    running.reset();
     std::optional<TestExecTime> elapsed;
     if (start) elapsed = TestExecTime{elapsed_since(*start)};
     set_output_capture(nullptr);

@@ -2,7 +2,9 @@
 // environment can be changed without racing readers.
 #include "platform/child_setup.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
@@ -12,6 +14,21 @@ namespace quarv::detail {
 void prepare_child_process(const char* const* names, int count) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     for (int i = 0; i < count; ++i) ::unsetenv(names[i]);
+}
+
+bool keep_descriptor_private(int fd) {
+    int flags = ::fcntl(fd, F_GETFD);
+    if (flags < 0) return false;
+    return ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == 0;
+}
+
+void write_descriptor(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
 }
 
 namespace {

@@ -196,6 +196,12 @@ IoResult<ProcessOutput> run_process(const ProcessCommand& command, const Process
     bool captured = command.stdio == ChildStdio::Captured;
     Pipe out;
     Pipe err;
+    Pipe status_pipe;
+    if (command.status_fd >= 0) {
+        auto made = make_pipe(syscalls);
+        if (!made) return unexpected(std::move(made).error());
+        status_pipe = std::move(made).value();
+    }
     if (captured) {
         auto made_out = make_pipe(syscalls);
         if (!made_out) return unexpected(std::move(made_out).error());
@@ -219,6 +225,9 @@ IoResult<ProcessOutput> run_process(const ProcessCommand& command, const Process
         posix_spawn_file_actions_adddup2(&setup.actions, out.write_end.get(), STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&setup.actions, err.write_end.get(), STDERR_FILENO);
     }
+    if (status_pipe.write_end.is_open()) {
+        posix_spawn_file_actions_adddup2(&setup.actions, status_pipe.write_end.get(), command.status_fd);
+    }
     sigset_t no_signals;
     sigemptyset(&no_signals);
     posix_spawnattr_setsigmask(&setup.attributes, &no_signals);
@@ -237,9 +246,16 @@ IoResult<ProcessOutput> run_process(const ProcessCommand& command, const Process
     // arrives when the child is done.
     out.write_end.reset();
     err.write_end.reset();
+    status_pipe.write_end.reset();
     int pidfd = open_pidfd(pid);
     ProcessOutput output;
-    if (captured) drain({Sink{&out.read_end, &output.stdout_bytes}, Sink{&err.read_end, &output.stderr_bytes}}, pidfd);
+    std::vector<Sink> sinks;
+    if (captured) {
+        sinks.push_back(Sink{&out.read_end, &output.stdout_bytes});
+        sinks.push_back(Sink{&err.read_end, &output.stderr_bytes});
+    }
+    if (status_pipe.read_end.is_open()) sinks.push_back(Sink{&status_pipe.read_end, &output.status_bytes});
+    if (!sinks.empty()) drain(std::move(sinks), pidfd);
     if (pidfd >= 0) ::close(pidfd);
 
     int status = 0;

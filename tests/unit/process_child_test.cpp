@@ -26,7 +26,9 @@ QUARV_TEST(command_carries_the_protocol) {
         using Vars = std::vector<std::pair<std::string, std::string>>;
         Vars expected{{"__VESK_TEST_INVOKE", "a::b"}};
         if (c.measure) expected.emplace_back("__VESK_TEST_BENCH_BENCHMARKS", "1");
+        expected.emplace_back("__QUARV_TEST_DONE_FD", "3");
         quarv::assert_true(command.env_set == expected);
+        quarv::assert_eq(command.status_fd, 3);
         // Not measuring: the variable is taken out even if the runner inherited it.
         std::vector<std::string> removed;
         if (!c.measure) removed.emplace_back("__VESK_TEST_BENCH_BENCHMARKS");
