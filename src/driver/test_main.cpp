@@ -9,6 +9,7 @@
 #include "model/duplicate_names.hpp"
 #include "platform/capture.hpp"
 #include "platform/exit_guard.hpp"
+#include "platform/fatal_signals.hpp"
 #include "platform/fatal.hpp"
 #include "platform/stdout_stream.hpp"
 #include "quarv/registry.hpp"
@@ -72,6 +73,7 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
         detail::install_stream_capture();
         detail::install_failure_hook();
     }
+    detail::install_fatal_signal_report();
     detail::set_run_in_progress(true);
     auto result = detail::run_tests_console(opts, std::move(tests));
     detail::set_run_in_progress(false);

@@ -59,16 +59,22 @@ void write_raw(int fd, const char* text) noexcept {
     }
 }
 
-int write_running_tests(int fd, const char* indent) noexcept {
+int write_running_tests(int fd, const char* indent, const char* skip) noexcept {
     int written = 0;
     for (Slot& slot : g_slots) {
-        if (slot.state.load() != Published) continue;
+        if (slot.state.load() != Published || slot.name == skip) continue;
         write_raw(fd, indent);
         write_raw(fd, slot.name);
         write_raw(fd, "\n");
         ++written;
     }
     return written;
+}
+
+int running_test_count() noexcept {
+    int count = 0;
+    for (Slot& slot : g_slots) count += slot.state.load() == Published ? 1 : 0;
+    return count;
 }
 
 const char* current_test_name() noexcept {

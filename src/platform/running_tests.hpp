@@ -25,9 +25,13 @@ private:
     int m_previous;
 };
 
-// Writes one line per running test to `fd`: `indent`, the name, a line feed. Returns the
-// number of tests written. Async-signal-safe.
-int write_running_tests(int fd, const char* indent) noexcept;
+// Writes one line per running test to `fd`: `indent`, the name, a line feed; the test
+// whose name is `skip` (a pointer from current_test_name) is left out. Returns the number
+// of tests written. Async-signal-safe.
+int write_running_tests(int fd, const char* indent, const char* skip = nullptr) noexcept;
+
+// The number of tests marked running. Async-signal-safe.
+int running_test_count() noexcept;
 
 // The name of the test the calling thread runs, or null when it runs none.
 // Async-signal-safe.
