@@ -7,6 +7,7 @@
 #include "driver/child_entry.hpp"
 #include "driver/console_run.hpp"
 #include "model/duplicate_names.hpp"
+#include "selection/filter.hpp"
 #include "platform/capture.hpp"
 #include "platform/exit_guard.hpp"
 #include "platform/fatal_signals.hpp"
@@ -46,6 +47,18 @@ void write_stderr(const std::string& text) {
     detail::exit_process(101);
 }
 
+// Under CTest each test runs by its exact name: a name that selects nothing means the test
+// was not run, which must not count as a pass.
+void check_ctest_selection(const detail::TestOpts& opts, const std::vector<TestDescAndFn>& tests) {
+    if (opts.settings.ctest_exact == detail::QuarvSettings::CtestExact::Off || opts.list) return;
+    if (!detail::filter_tests(opts, tests).empty()) return;
+    std::string names;
+    for (const std::string& filter : opts.filters) names += (names.empty() ? "`" : ", `") + detail::utf8_lossy(filter) + "`";
+    write_stderr("error: QUARV_CTEST_EXACT is set and no test matches " + (names.empty() ? "the command line" : names) +
+                 "; the test list CTest holds is out of date or lost a name (discover the tests again)\n");
+    detail::exit_process(101);
+}
+
 }  // namespace
 
 void test_main_with_exit_callback(const std::vector<std::string>& args, std::vector<TestDescAndFn> tests,
@@ -61,6 +74,7 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
     // The entry decides whether tests run in child processes; what to show stays the
     // command line's choice.
     if (options) opts.run_options.abort_on_panic = options->abort_on_panic;
+    check_ctest_selection(opts, tests);
 
     if (opts.list) {
         auto listed = detail::list_tests_console(opts, std::move(tests));

@@ -18,7 +18,8 @@ namespace {
 std::atomic<bool> g_run_in_progress{false};
 
 void report_early_exit(const char* function) {
-    if (!g_run_in_progress.load()) return;
+    // The runner's own exits (a fatal error, an invalid setting) happen while no test runs.
+    if (!g_run_in_progress.load() || running_test_count() == 0) return;
     std::fflush(stdout);
     if (const char* test = current_test_name()) {
         write_raw(STDERR_FILENO, "error: test '");

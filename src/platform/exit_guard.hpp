@@ -8,7 +8,7 @@
 namespace quarv::detail {
 
 // Registers the exit and quick-exit handlers (once per process) and marks whether a run
-// is in progress. While it is, a handler that runs reports on standard error which test
+// is in progress. While it is and a test is running, a handler that runs reports on standard error which test
 // ended the process ("error: test 'NAME' called exit() while the run was in progress"),
 // or the tests that were running when the caller is no test, and ends the process with
 // status 101 instead.
