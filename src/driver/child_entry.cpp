@@ -37,8 +37,12 @@ void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
         auto parsed = parse_unsigned(*fd, 1024);
         if (parsed && keep_descriptor_private(static_cast<int>(*parsed))) done_fd = static_cast<int>(*parsed);
     }
-    const char* const protocol[] = {invoke_env_name, bench_env_name, same_name_env_name, done_fd_env_name};
-    prepare_child_process(protocol, 4);
+    if (auto parent = env_text(parent_pid_env_name)) {
+        if (auto pid = parse_unsigned(*parent)) die_with_parent(static_cast<long>(*pid));
+    }
+    const char* const protocol[] = {invoke_env_name, bench_env_name, same_name_env_name, done_fd_env_name,
+                                    parent_pid_env_name};
+    prepare_child_process(protocol, 5);
 
     std::vector<TestDescAndFn> selected;
     for (TestDescAndFn& test : tests) {

@@ -11,6 +11,7 @@
 #include "platform/capture.hpp"
 #include "platform/exit_guard.hpp"
 #include "platform/fatal_signals.hpp"
+#include "platform/live_children.hpp"
 #include "platform/fatal.hpp"
 #include "platform/stdout_stream.hpp"
 #include "quarv/registry.hpp"
@@ -88,6 +89,7 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
         detail::install_failure_hook();
     }
     detail::install_fatal_signal_report();
+    detail::kill_children_on_termination();
     detail::set_run_in_progress(true);
     auto result = detail::run_tests_console(opts, std::move(tests));
     detail::set_run_in_progress(false);

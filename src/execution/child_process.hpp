@@ -31,6 +31,8 @@ inline constexpr int child_success_code = 50;
 inline constexpr int child_done_fd = 3;
 inline constexpr const char* done_fd_env_name = "__QUARV_TEST_DONE_FD";
 inline constexpr std::string_view child_done_token = "passed\n";
+// The parent's process id, so that a child can tell that its parent is gone.
+inline constexpr const char* parent_pid_env_name = "__QUARV_TEST_PARENT_PID";
 
 // The command that runs test `name` (the `same_name_index`-th of that name) in a child of `program`.
 ProcessCommand child_command(std::string program, std::string_view name, bool nocapture, bool measure_benchmarks,

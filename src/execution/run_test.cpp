@@ -56,9 +56,15 @@ void send_runner_failure(TestId id, const TestDesc& desc, const CompletionSender
 
 }  // namespace
 
+std::optional<std::chrono::nanoseconds> hard_time_limit(const TestOpts& opts, const TestDesc& desc) {
+    if (desc.timeout) return desc.timeout;
+    return opts.settings.test_timeout;
+}
+
 void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, RunnableTest runnable,
-                         const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options) {
-    CaptureHandle buffer = std::make_shared<CaptureBuffer>();
+                         const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options,
+                         CaptureHandle capture) {
+    CaptureHandle buffer = capture ? std::move(capture) : std::make_shared<CaptureBuffer>();
     reset_standard_streams();
     if (!nocapture) set_output_capture(buffer);
     std::optional<Instant> start;
@@ -74,7 +80,7 @@ void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, Runnab
 }
 
 std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, TestId id, TestDescAndFn test,
-                                     ExecutionMode mode, CompletionSender sender) {
+                                     ExecutionMode mode, CompletionSender sender, CaptureHandle capture) {
     TestDesc& desc = test.descriptor;
     if (force_ignore || desc.ignore) {
         send_or_die(sender, CompletedTest{id, std::move(desc), TestResult::ignored(), std::nullopt, {}});
@@ -101,6 +107,8 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
         bool nocapture;
         std::optional<TestTimeOptions> time_options;
         bool measure_benchmarks;
+        CaptureHandle capture;
+        std::optional<std::chrono::nanoseconds> time_limit;
     };
     struct JobSlot {
         std::mutex mutex;
@@ -112,8 +120,9 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
     };
     auto slot = std::make_shared<JobSlot>();
     std::string thread_name(desc.name.as_slice());
+    std::optional<std::chrono::nanoseconds> time_limit = hard_time_limit(opts, desc);
     slot->job.emplace(Job{id, std::move(desc), std::move(runnable_test), std::move(sender), mode, opts.nocapture,
-                          opts.time_options, opts.measure_benchmarks});
+                          opts.time_options, opts.measure_benchmarks, std::move(capture), time_limit});
     auto run_job = [slot] {
         std::optional<Job> job = slot->take();
         if (!job) return;
@@ -122,10 +131,10 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
         try {
             if (job->mode == ExecutionMode::InProcess) {
                 run_test_in_process(job->id, job->desc, job->nocapture, std::move(job->runnable), job->sender,
-                                    job->time_options);
+                                    job->time_options, std::move(job->capture));
             } else {
                 spawn_test_subprocess(job->id, job->desc, job->nocapture, job->sender, job->time_options,
-                                      job->measure_benchmarks);
+                                      job->measure_benchmarks, job->time_limit);
             }
         } catch (...) {
             send_runner_failure(job->id, job->desc, job->sender, describe_runner_exception());

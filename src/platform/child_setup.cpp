@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
@@ -14,6 +16,11 @@ namespace quarv::detail {
 void prepare_child_process(const char* const* names, int count) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     for (int i = 0; i < count; ++i) ::unsetenv(names[i]);
+}
+
+void die_with_parent(long parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (static_cast<long>(::getppid()) != parent) ::_exit(101);
 }
 
 bool keep_descriptor_private(int fd) {

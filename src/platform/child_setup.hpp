@@ -10,6 +10,12 @@ namespace quarv::detail {
 // programs the test starts do not take themselves for children of a runner.
 void prepare_child_process(const char* const* names, int count);
 
+// Makes the kernel kill this process (SIGKILL) when the thread of the parent that started
+// it ends, which includes the parent's death by any signal, SIGKILL too. The parent's
+// worker thread waits for its child, so it outlives it in a normal run. A parent that is
+// already gone (the process id of the parent is no longer `parent`) ends this process now.
+void die_with_parent(long parent);
+
 // Keeps descriptor `fd` from programs the test starts (close-on-exec); false when it is
 // not open.
 bool keep_descriptor_private(int fd);

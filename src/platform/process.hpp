@@ -11,6 +11,7 @@
 // (the runner ignores SIGPIPE; its children should not).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -35,6 +36,9 @@ struct ProcessCommand {
     // (whatever the stdio setting); what it writes there comes back as `status_bytes`. A
     // child can report through it what its exit status alone cannot prove.
     int status_fd = -1;
+    // When set, a child still running this long after its start is killed (SIGKILL) and
+    // ProcessOutput::timed_out is set; what it wrote until then is kept.
+    std::optional<std::chrono::nanoseconds> time_limit;
 };
 
 // How a child ended: a normal exit with its code, or the signal that killed it.
@@ -48,6 +52,7 @@ struct ProcessOutput {
     std::string stdout_bytes;  // empty when inherited
     std::string stderr_bytes;  // empty when inherited
     std::string status_bytes;  // what the child wrote to its status descriptor
+    bool timed_out = false;    // killed for running past time_limit
 };
 
 // The system calls whose failures decide whether a child starts, replaceable so that tests

@@ -3,6 +3,7 @@
 #include <quarv/quarv.hpp>
 
 #include <iostream>
+#include <unistd.h>
 
 #include "execution/child_process.hpp"
 #include "execution/run_test.hpp"
@@ -27,6 +28,7 @@ QUARV_TEST(command_carries_the_protocol) {
         Vars expected{{"__VESK_TEST_INVOKE", "a::b"}};
         if (c.measure) expected.emplace_back("__VESK_TEST_BENCH_BENCHMARKS", "1");
         expected.emplace_back("__QUARV_TEST_DONE_FD", "3");
+        expected.emplace_back("__QUARV_TEST_PARENT_PID", std::to_string(::getpid()));
         quarv::assert_true(command.env_set == expected);
         quarv::assert_eq(command.status_fd, 3);
         // Not measuring: the variable is taken out even if the runner inherited it.
