@@ -1,7 +1,7 @@
 #include "execution/run_loop.hpp"
 
-#include <deque>
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -191,13 +191,18 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
             auto thread = run_test(opts, force_ignore, next.first, std::move(next.second), mode, receiver.sender(),
                                    capture);
             CompletedTest completed;
-            if (auto limit = deadlines.time_left()) {
-                std::optional<CompletedTest> received_test = receive(*receiver.queue, deadlines, limit);
-                if (received_test) {
-                    deadlines.finished(received_test->test_id);
-                    completed = join_running(std::move(thread), std::move(*received_test));
-                } else {
-                    completed = std::move(*deadlines.give_up_expired(opts));
+            if (deadlines.time_left()) {
+                // Wait for the result until the deadline; past it the test is given up on.
+                while (true) {
+                    if (auto received_test = receive(*receiver.queue, deadlines, deadlines.time_left())) {
+                        deadlines.finished(received_test->test_id);
+                        completed = join_running(std::move(thread), std::move(*received_test));
+                        break;
+                    }
+                    if (auto given_up = deadlines.give_up_expired(opts)) {
+                        completed = std::move(*given_up);
+                        break;
+                    }
                 }
             } else {
                 // With one test at a time its worker's exit follows its only message, so
