@@ -1,7 +1,9 @@
 #include "execution/run_test.hpp"
 
+#include <exception>
 #include <iostream>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "bench/benchmark.hpp"
@@ -10,6 +12,7 @@
 #include "platform/capture.hpp"
 #include "platform/fatal.hpp"
 #include "platform/panic_report.hpp"
+#include "platform/running_tests.hpp"
 #include "quarv/skip.hpp"
 
 namespace quarv::detail {
@@ -59,33 +62,66 @@ BodyRun run_catching(const TestDesc& desc, RunnableTest& runnable, const Capture
     return run;
 }
 
+// What was thrown out of the runner's own code around a test, as a short text.
+std::string describe_runner_exception() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an unknown exception";
+    }
+}
+
+// The result of a test whose run broke down in the runner's code (memory ran out while
+// collecting its output, say): a failure that says so, so the run loop still hears of it.
+void send_runner_failure(TestId id, const TestDesc& desc, const CompletionSender& sender, const std::string& what) {
+    set_output_capture(nullptr);
+    try {
+        send_or_die(sender, CompletedTest{id, desc,
+                                          TestResult::failed_with_message("the test runner could not finish this test: " + what),
+                                          std::nullopt, {}});
+    } catch (...) {
+        fatal_error("failed to report test result: " + what);
+    }
+}
+
 }  // namespace
 
+std::optional<std::chrono::nanoseconds> hard_time_limit(const TestOpts& opts, const TestDesc& desc) {
+    if (desc.timeout) return desc.timeout;
+    return opts.settings.test_timeout;
+}
+
 void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, RunnableTest runnable,
-                         const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options) {
+                         const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options,
+                         CaptureHandle capture) {
     // Installed also without capture (letting output through): the thread-local handle is
     // how checks, on this thread and on the test's quarv::threads, reach the test.
-    CaptureHandle buffer = std::make_shared<CaptureBuffer>(!nocapture);
+    CaptureHandle buffer = capture ? std::move(capture) : std::make_shared<CaptureBuffer>(!nocapture);
     buffer->accept_checks();
+    reset_standard_streams();
     set_output_capture(buffer);
     std::optional<Instant> start;
     if (time_options) start = now();
+    std::optional<RunningTestMark> running(std::in_place, desc.name.as_slice());
     BodyRun body = run_catching(desc, runnable, *buffer);
+    running.reset();
     std::optional<TestExecTime> elapsed;
     if (start) elapsed = TestExecTime{elapsed_since(*start)};
     set_output_capture(nullptr);
     if (body.skipped) {
-        CompletedTest skipped{id, desc, TestResult::ignored(), std::nullopt, buffer->bytes()};
+        CompletedTest skipped{id, desc, TestResult::ignored(), std::nullopt, buffer->take()};
         skipped.descriptor.ignore_message = std::move(body.skipped);
         send_or_die(sender, std::move(skipped));
         return;
     }
     TestResult outcome = calc_result(desc, body.outcome, time_options, elapsed);
-    send_or_die(sender, CompletedTest{id, desc, std::move(outcome), elapsed, buffer->bytes()});
+    send_or_die(sender, CompletedTest{id, desc, std::move(outcome), elapsed, buffer->take()});
 }
 
 std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, TestId id, TestDescAndFn test,
-                                     ExecutionMode mode, CompletionSender sender) {
+                                     ExecutionMode mode, CompletionSender sender, CaptureHandle capture) {
     TestDesc& desc = test.descriptor;
     if (force_ignore || desc.ignore) {
         send_or_die(sender, CompletedTest{id, std::move(desc), TestResult::ignored(), std::nullopt, {}});
@@ -112,6 +148,8 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
         bool nocapture;
         std::optional<TestTimeOptions> time_options;
         bool measure_benchmarks;
+        CaptureHandle capture;
+        std::optional<std::chrono::nanoseconds> time_limit;
     };
     struct JobSlot {
         std::mutex mutex;
@@ -123,17 +161,24 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
     };
     auto slot = std::make_shared<JobSlot>();
     std::string thread_name(desc.name.as_slice());
+    std::optional<std::chrono::nanoseconds> time_limit = hard_time_limit(opts, desc);
     slot->job.emplace(Job{id, std::move(desc), std::move(runnable_test), std::move(sender), mode, opts.nocapture,
-                          opts.time_options, opts.measure_benchmarks});
+                          opts.time_options, opts.measure_benchmarks, std::move(capture), time_limit});
     auto run_job = [slot] {
         std::optional<Job> job = slot->take();
         if (!job) return;
-        if (job->mode == ExecutionMode::InProcess) {
-            run_test_in_process(job->id, job->desc, job->nocapture, std::move(job->runnable), job->sender,
-                                job->time_options);
-        } else {
-            spawn_test_subprocess(job->id, job->desc, job->nocapture, job->sender, job->time_options,
-                                  job->measure_benchmarks);
+        // Exactly one result must reach the run loop, even when the runner's own code
+        // around the body throws; otherwise the loop would wait for ever.
+        try {
+            if (job->mode == ExecutionMode::InProcess) {
+                run_test_in_process(job->id, job->desc, job->nocapture, std::move(job->runnable), job->sender,
+                                    job->time_options, std::move(job->capture));
+            } else {
+                spawn_test_subprocess(job->id, job->desc, job->nocapture, job->sender, job->time_options,
+                                      job->measure_benchmarks, job->time_limit);
+            }
+        } catch (...) {
+            send_runner_failure(job->id, job->desc, job->sender, describe_runner_exception());
         }
     };
     auto started = WorkerThread::start(thread_name, run_job);

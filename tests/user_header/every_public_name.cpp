@@ -112,7 +112,7 @@ QUARV_TEST(printing_and_notes) {
 
 QUARV_TEST(skips_itself) { quarv::skip("not on this machine"); }
 
-QUARV_TEST(returns_a_result) { return quarv::ok(); }
+QUARV_TEST(returns_a_result, quarv::timeout(std::chrono::seconds(30))) { return quarv::ok(); }
 
 QUARV_TEST(ignored_test, quarv::ignore("reason"), quarv::kind(quarv::TestKind::Integration)) {}
 
