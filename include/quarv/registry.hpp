@@ -18,6 +18,7 @@
 // files: link such libraries with $<LINK_LIBRARY:WHOLE_ARCHIVE,lib> or as object libraries.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -31,9 +32,10 @@ namespace quarv {
 
 // Attributes accepted after the identifier of QUARV_TEST / QUARV_BENCH.
 struct Attribute {
-    enum class Kind { Ignore, ShouldPanic, SetKind } what;
+    enum class Kind { Ignore, ShouldPanic, SetKind, Retries } what;
     std::optional<std::string> text;
     TestKind test_kind = TestKind::Unit;
+    std::uint32_t count = 0;
 };
 
 inline Attribute ignore() { return {Attribute::Kind::Ignore, std::nullopt}; }
@@ -41,6 +43,10 @@ inline Attribute ignore(std::string reason) { return {Attribute::Kind::Ignore, s
 inline Attribute should_panic() { return {Attribute::Kind::ShouldPanic, std::nullopt}; }
 inline Attribute should_panic(std::string expected) { return {Attribute::Kind::ShouldPanic, std::move(expected)}; }
 inline Attribute kind(TestKind k) { return {Attribute::Kind::SetKind, std::nullopt, k}; }
+// A failed run is repeated up to n more times, each as a fresh test; a later pass counts
+// as passed and is reported as flaky. Overrides QUARV_TEST_RETRIES for this test
+// (retries(0) never repeats it).
+inline Attribute retries(std::uint32_t n) { return {Attribute::Kind::Retries, std::nullopt, TestKind::Unit, n}; }
 
 // Every registered test and benchmark, in registration order.
 std::vector<TestDescAndFn>& registry();

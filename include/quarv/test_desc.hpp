@@ -78,6 +78,9 @@ struct TestDesc {
     bool compile_fail = false;
     bool compile_only = false;
     TestKind test_kind = TestKind::Unit;
+    // How many more times a failed run is repeated (quarv::retries); absent: as the run's
+    // QUARV_TEST_RETRIES says.
+    std::optional<std::uint32_t> retries;
 
     static TestDesc named(std::string name) {
         TestDesc desc;

@@ -23,6 +23,8 @@ OptionsResult parse_opts(const std::vector<std::string>& args) {
     auto settings = read_quarv_settings(process_env());
     if (!settings) return OptionsInvalid{std::move(settings).error()};
     opts.settings = std::move(settings).value();
+    // Bazel passes `--test_filter` in the environment; it selects like a free argument.
+    if (opts.settings.bazel_test_filter) opts.filters.push_back(*opts.settings.bazel_test_filter);
     if (opts.logfile) {
         // Deprecated but still honoured; a failed write of the warning is ignored.
         std::fputs("warning: `--logfile` is deprecated", stderr);

@@ -40,7 +40,9 @@ void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, Runnab
     if (start) elapsed = TestExecTime{elapsed_since(*start)};
     set_output_capture(nullptr);
     TestResult outcome = calc_result(desc, body, time_options, elapsed);
-    send_or_die(sender, CompletedTest{id, desc, std::move(outcome), elapsed, buffer->bytes()});
+    CompletedTest completed{id, desc, std::move(outcome), elapsed, buffer->bytes()};
+    if (body) completed.failure_text = body->is_text ? body->text : "a value of type " + body->type_name + " was thrown";
+    send_or_die(sender, std::move(completed));
 }
 
 std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, TestId id, TestDescAndFn test,

@@ -79,6 +79,7 @@ Registrar::Registrar(const char* pretty_function, const char* identifier, Source
                 desc.should_panic = attribute.text ? ShouldPanic::with_message(*attribute.text) : ShouldPanic::any();
                 break;
             case Attribute::Kind::SetKind: desc.test_kind = attribute.test_kind; break;
+            case Attribute::Kind::Retries: desc.retries = attribute.count; break;
         }
     }
     registry().push_back(TestDescAndFn{std::move(desc), std::move(body)});
