@@ -18,6 +18,8 @@
 // files: link such libraries with $<LINK_LIBRARY:WHOLE_ARCHIVE,lib> or as object libraries.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>

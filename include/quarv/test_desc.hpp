@@ -6,6 +6,8 @@
 //                          quarv::TestFn::dynamic_test([] { return quarv::ok(); })};
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
