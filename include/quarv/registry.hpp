@@ -64,7 +64,18 @@ struct QualifiedFunctionName {
     const char* text;
 };
 
-// Builds the test's name from the enclosing namespaces found in the spelled function name.
+// The spelling of T inside __PRETTY_FUNCTION__: "... qualified_tag_name() [with T = a::b::Tag]"
+// (g++) or "... [T = a::b::Tag]" (clang). The registration macros pass a tag type declared
+// in an anonymous namespace beside the test: for such a type both compilers spell every
+// enclosing namespace, inline namespaces included, so a test's name is the same with both.
+template <class T>
+const char* qualified_tag_name() {
+    return __PRETTY_FUNCTION__;
+}
+
+// Builds the test's name from the enclosing namespaces found in a spelled name: the type
+// in a qualified_tag_name() text, or else the function in a QualifiedFunctionName text.
+// Anonymous namespaces are left out; inline namespaces stay.
 std::string test_name_from(const char* pretty_function, const char* identifier);
 
 struct Registrar {
@@ -98,8 +109,11 @@ constexpr T dependent_tag() { return T{}; }
             return QUARV_DETAIL_CAT(quarv_test_body_, identifier)(::quarv::detail::dependent_tag<QuarvTag>()); \
         }                                                                                                    \
     }                                                                                                        \
+    namespace {                                                                                              \
+    struct QUARV_DETAIL_CAT(quarv_test_tag_, identifier);                                                    \
+    }                                                                                                        \
     static ::quarv::detail::QualifiedFunctionName QUARV_DETAIL_CAT(quarv_test_where_, identifier)() {        \
-        return {__PRETTY_FUNCTION__};                                                                        \
+        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_test_tag_, identifier)>()};       \
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_test_registrar_,         \
                                                                               identifier){                   \
@@ -124,8 +138,11 @@ constexpr T dependent_tag() { return T{}; }
                                                                    quarv_b);                                 \
         }                                                                                                    \
     }                                                                                                        \
+    namespace {                                                                                              \
+    struct QUARV_DETAIL_CAT(quarv_bench_tag_, identifier);                                                    \
+    }                                                                                                        \
     static ::quarv::detail::QualifiedFunctionName QUARV_DETAIL_CAT(quarv_bench_where_, identifier)() {       \
-        return {__PRETTY_FUNCTION__};                                                                        \
+        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_bench_tag_, identifier)>()};      \
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_bench_registrar_,        \
                                                                               identifier){                   \

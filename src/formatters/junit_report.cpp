@@ -6,19 +6,20 @@
 #include "formatters/failure_text.hpp"
 #include "formatters/float_text.hpp"
 #include "formatters/xml_escape.hpp"
+#include "platform/text_concat.hpp"
 
 namespace quarv::detail {
 
 namespace {
 
 std::string attr(std::string_view key, std::string_view value) {
-    return " " + std::string(key) + "=\"" + xml_attribute_escaped(value) + "\"";
+    return concat({" ", key, "=\"", xml_attribute_escaped(value), "\""});
 }
 
 std::string seconds(Duration duration) { return float_text(duration.as_secs_f64()); }
 
 std::string element_text(std::string_view tag, std::string_view text) {
-    return "<" + std::string(tag) + ">" + xml_text_escaped(text) + "</" + std::string(tag) + ">";
+    return concat({"<", tag, ">", xml_text_escaped(text), "</", tag, ">"});
 }
 
 std::string system_out(std::string_view output) {

@@ -1,4 +1,5 @@
 #include "formatters/styled_writer.hpp"
+#include "platform/text_concat.hpp"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ std::string plural(std::size_t count, std::string_view word) {
 }
 
 IoResult<> write_results(StyledWriter& out, const std::vector<FinishedTest>& list, std::string_view section) {
-    std::string header = "\n" + std::string(section) + ":\n";
+    std::string header = concat({"\n", section, ":\n"});
     QUARV_TRY_IO(out.write_plain(header));
     std::vector<std::string> names;
     std::string outputs;

@@ -2,6 +2,7 @@
 
 #include "bench/fmt_bench.hpp"
 #include "formatters/pretty_formatter.hpp"
+#include "platform/text_concat.hpp"
 
 namespace quarv::detail {
 
@@ -45,7 +46,7 @@ IoResult<> TerseFormatter::write_short_result(std::string_view mark, Colour colo
 }
 
 IoResult<> TerseFormatter::write_progress() {
-    QUARV_TRY_IO(m_out.write_plain(" " + std::to_string(m_done_count) + "/" + std::to_string(m_announced_count) + "\n"));
+    QUARV_TRY_IO(m_out.write_plain(concat({" ", std::to_string(m_done_count), "/", std::to_string(m_announced_count), "\n"})));
     m_column = 0;
     return {};
 }

@@ -215,6 +215,23 @@ def check_bazel(bin_dir, root):
           f"unwritable report: {result.returncode} {result.stderr!r}")
 
 
+def check_bazel_files():
+    """BUILD.bazel and MODULE.bazel stay in step with the CMake build (there is no Bazel here)."""
+    source = os.path.dirname(os.path.dirname(HERE))
+    with open(os.path.join(source, "CMakeLists.txt")) as handle:
+        version = re.search(r"project\(quarv VERSION ([0-9.]+)", handle.read()).group(1)
+    with open(os.path.join(source, "MODULE.bazel")) as handle:
+        module = handle.read()
+    check(f'version = "{version}"' in module, f"MODULE.bazel does not say version {version}")
+    with open(os.path.join(source, "BUILD.bazel")) as handle:
+        build = handle.read()
+    for target, source_file in (("quarv", None), ("main", "main/main.cpp"), ("main_isolated", "main/main_isolated.cpp")):
+        check(f'name = "{target}"' in build, f"BUILD.bazel has no target {target}")
+        if source_file:
+            check(f'"{source_file}"' in build and os.path.exists(os.path.join(source, source_file)),
+                  f"BUILD.bazel: {source_file}")
+
+
 def colour_on_terminal(program, args, env_extra):
     """Runs the program on a pseudo-terminal; True when its output holds an escape sequence."""
     env = {k: v for k, v in os.environ.items() if not k.startswith(CLEARED)}
@@ -253,6 +270,7 @@ def main():
         check_without_retries(bin_dir, root)
         check_bazel(bin_dir, root)
     check_no_color(bin_dir)
+    check_bazel_files()
     for failure in failures:
         print("FAIL", failure)
     return 1 if failures else 0

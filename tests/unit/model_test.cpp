@@ -48,6 +48,13 @@ QUARV_TEST(names_come_from_named_namespaces) {
         {"quarv::detail::QualifiedFunctionName a::{anonymous}::b::quarv_test_where_x()", "a::b::x"},
         {"quarv::detail::QualifiedFunctionName a::(anonymous namespace)::b::quarv_test_where_x()", "a::b::x"},
         {"quarv::detail::QualifiedFunctionName (anonymous namespace)::quarv_test_where_x()", "x"},
+        // The tag types of the registration macros, as g++ and clang spell them.
+        {"const char* quarv::detail::qualified_tag_name() [with T = ids::v2::{anonymous}::quarv_test_tag_x]",
+         "ids::v2::x"},
+        {"const char *quarv::detail::qualified_tag_name() [T = ids::v2::(anonymous namespace)::quarv_test_tag_x]",
+         "ids::v2::x"},
+        {"const char* quarv::detail::qualified_tag_name() [with T = {anonymous}::quarv_test_tag_x]", "x"},
+        {"const char *quarv::detail::qualified_tag_name() [T = (anonymous namespace)::quarv_test_tag_x]", "x"},
     };
     for (const Case& c : cases) quarv::assert_eq(quarv::detail::test_name_from(c.pretty, "x"), std::string(c.expected));
 }
@@ -65,3 +72,18 @@ QUARV_TEST(registered_name_skips_anonymous_namespace) {
 }
 }  // namespace model_anon
 }  // namespace
+
+// An inline namespace is part of a test's name, whichever compiler built it.
+namespace model_ids {
+inline namespace v2 {
+QUARV_TEST(named_with_its_inline_namespace) {}
+}  // namespace v2
+
+QUARV_TEST(inline_namespaces_are_part_of_the_name) {
+    bool found = false;
+    for (const quarv::TestDescAndFn& test : quarv::registry()) {
+        found = found || test.descriptor.name.as_slice() == "model_ids::v2::named_with_its_inline_namespace";
+    }
+    quarv::assert_true(found, "no test named model_ids::v2::named_with_its_inline_namespace");
+}
+}  // namespace model_ids
