@@ -35,8 +35,8 @@
 # and for imported executables). A failing listing fails the build (POST_BUILD) or
 # ctest (PRE_TEST) with the executable's output.
 #
-# Registered tests run with TEST_TOTAL_SHARDS, TEST_SHARD_INDEX and TEST_SHARD_STATUS_FILE
-# removed from their environment: a single --exact test is never split further (use
+# Registered tests run with TEST_TOTAL_SHARDS, TEST_SHARD_INDEX, TEST_SHARD_STATUS_FILE and
+# TESTBRIDGE_TEST_ONLY removed from their environment: a single --exact test is never split further (use
 # `ctest -I` or CTest's own parallelism to spread CTest tests). PROPERTIES are applied
 # after this, so an ENVIRONMENT_MODIFICATION of your own replaces it.
 #

@@ -13,11 +13,11 @@ function(_quarv_quote out text)
 endfunction()
 
 # Runs the listing with `args`; sets <prefix>_OUT and fails with the output on error.
-# Sharding variables are removed so that the listing shows every test.
+# Sharding variables and Bazel's test filter are removed so that the listing shows every test.
 function(_quarv_list prefix)
   execute_process(
     COMMAND "${QUARV_CMAKE_COMMAND}" -E env --unset=TEST_TOTAL_SHARDS --unset=TEST_SHARD_INDEX
-            --unset=TEST_SHARD_STATUS_FILE ${ARGN}
+            --unset=TEST_SHARD_STATUS_FILE --unset=TESTBRIDGE_TEST_ONLY ${ARGN}
             ${QUARV_EMULATOR} "${QUARV_EXECUTABLE}" --list ${_quarv_list_args}
     WORKING_DIRECTORY "${QUARV_WORKING_DIRECTORY}"
     TIMEOUT ${QUARV_DISCOVERY_TIMEOUT}
@@ -211,7 +211,7 @@ function(quarv_discover_tests_write)
   endforeach()
   _quarv_quote(cmake_command "${QUARV_CMAKE_COMMAND}")
   # The text after a test's working directory, by whether it is ignored.
-  set(tail " WORKING_DIRECTORY ${working_directory} ENVIRONMENT_MODIFICATION \"TEST_TOTAL_SHARDS=unset:;TEST_SHARD_INDEX=unset:;TEST_SHARD_STATUS_FILE=unset:")
+  set(tail " WORKING_DIRECTORY ${working_directory} ENVIRONMENT_MODIFICATION \"TEST_TOTAL_SHARDS=unset:;TEST_SHARD_INDEX=unset:;TEST_SHARD_STATUS_FILE=unset:;TESTBRIDGE_TEST_ONLY=unset:")
   set(run_tail "\"")
   if(NOT QUARV_LABELS STREQUAL "")
     string(APPEND run_tail " LABELS ${labels}")
