@@ -43,7 +43,8 @@ def run(program, args, env_extra, state_dir, stdin=subprocess.DEVNULL):
     env.pop("TERM", None)
     env["CI_SUITE_STATE_DIR"] = state_dir
     env.update(env_extra)
-    return subprocess.run([program] + args, env=env, capture_output=True, text=True, timeout=300, stdin=stdin)
+    return subprocess.run([program] + args, env=env, capture_output=True, text=True, errors="replace", timeout=300,
+                          stdin=stdin)
 
 
 def fresh_dir(root, name):
@@ -167,6 +168,24 @@ def check_mixed_runs(bin_dir, root):
             check_json_file(events, label)
 
 
+def check_hostile_names(bin_dir, root):
+    """Names and output with quotes, markup, control bytes and invalid UTF-8 still give a valid report."""
+    work = fresh_dir(root, "hostile")
+    report, events = os.path.join(work, "report.xml"), os.path.join(work, "events.json")
+    run(os.path.join(bin_dir, "hostile_suite"), [], {"QUARV_JUNIT_FILE": report, "QUARV_JSON_FILE": events}, work)
+    if check(os.path.exists(report), "hostile: no report"):
+        validate(report, "hostile")
+        suite, cases = cases_by_name(report)
+        check(suite.tests == len(cases) > 0, f"hostile: {suite.tests} tests, {len(cases)} read")
+    if check(os.path.exists(events), "hostile: no JSON file"):
+        with open(events, "rb") as stream:
+            for line in stream:
+                try:
+                    json.loads(line)
+                except ValueError:
+                    check(False, f"hostile: not JSON: {line!r}")
+
+
 def check_without_retries(bin_dir, root):
     """Without the variable only the test with its own attribute is run again."""
     result = run(os.path.join(bin_dir, "ci_suite"), ["flaky"], {}, fresh_dir(root, "no_retries"))
@@ -267,6 +286,7 @@ def main():
     bin_dir = parser.parse_args().bin_dir
     with tempfile.TemporaryDirectory() as root:
         check_mixed_runs(bin_dir, root)
+        check_hostile_names(bin_dir, root)
         check_without_retries(bin_dir, root)
         check_bazel(bin_dir, root)
     check_no_color(bin_dir)
