@@ -20,8 +20,9 @@ std::optional<std::string> requested_child_test() {
 
 void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
     bool measure_benchmarks = env_text(bench_env_name) == "1";
-    const char* const protocol[] = {invoke_env_name, bench_env_name};
-    prepare_child_process(protocol, 2);
+    bool report_failure_text = env_text(failure_text_env_name) == "1";
+    const char* const protocol[] = {invoke_env_name, bench_env_name, failure_text_env_name};
+    prepare_child_process(protocol, 3);
 
     std::vector<TestDescAndFn> selected;
     for (TestDescAndFn& test : tests) {
@@ -47,9 +48,13 @@ void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
     } else {
         run_test_in_process(0, desc, true, std::move(std::get<RunnableTest>(runnable)), sender, std::nullopt);
     }
-    TestResult outcome = queue->recv().outcome;
+    CompletedTest completed = queue->recv();
+    const TestResult& outcome = completed.outcome;
     bool passed = outcome.kind() == TestResult::Kind::Passed || outcome.kind() == TestResult::Kind::Benchmarked;
     if (outcome.kind() == TestResult::Kind::FailedWithMessage) std::cerr << outcome.message() << '\n';
+    if (!passed && report_failure_text && !completed.failure_text.empty()) {
+        std::cerr << failure_text_marker << completed.failure_text << std::flush;
+    }
     if (!passed) abort_child_process();
     exit_child_process(child_success_code);
 }

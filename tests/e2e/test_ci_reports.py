@@ -94,10 +94,10 @@ def check_mixed_report(report, suite_name, isolated, label):
     check(text is not None and "panicked at tests/fixtures/ci_suite.cpp" in text and "right: 3" in text,
           f"{label}: fails_by_assert full text {text!r}")
     [(kind, message, _)] = outcome("fails_by_result") or [(None, None, None)]
+    check(message == 'returned <failure> & "text"', f"{label}: fails_by_result message {message!r}")
     if isolated:
-        check(kind == "Failure" and message, f"{label}: fails_by_result: {kind} {message!r}")
-    else:
-        check(message == 'returned <failure> & "text"', f"{label}: fails_by_result message {message!r}")
+        out = root.find(".//testcase[@name='fails_by_result']/system-out")
+        check(out is None or "quarv failure text" not in out.text, f"{label}: the failure-text marker leaked")
     check(outcome("ignored_with_reason") == [("Skipped", "needs a server", None)],
           f"{label}: ignored test {outcome('ignored_with_reason')}")
     check(outcome("panics_as_expected") == [], f"{label}: should-panic test {outcome('panics_as_expected')}")

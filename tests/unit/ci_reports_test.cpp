@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli_fake_env.hpp"
+#include "execution/child_process.hpp"
 #include "execution/run_loop.hpp"
 #include "formatters/failure_text.hpp"
 #include "formatters/junit_report.hpp"
@@ -164,6 +165,29 @@ QUARV_TEST(failure_text_names_why_a_test_failed) {
         {TestResult::failed_time_limit(), "", report, {"time limit exceeded", "time limit exceeded", "timeout"}},
     };
     for (const Case& c : cases) quarv::assert_eq(describe_failure(c.outcome, c.failure_text, c.output), c.expected);
+}
+
+// A child appends its failure text to standard error after a marker; the parent takes it
+// off, leaving the output exactly as the test wrote it.
+QUARV_TEST(failure_text_of_a_child_comes_off_its_standard_error) {
+    const std::string marker(failure_text_marker);
+    struct Case {
+        std::string stderr_bytes;
+        std::string left;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"plain output\n", "plain output\n", ""},
+        {"out" + marker + "returned failure", "out", "returned failure"},
+        {"line\n" + marker + "two\nlines", "line\n", "two\nlines"},
+        {marker + "first" + marker + "second", marker + "first", "second"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = c.stderr_bytes;
+        quarv::assert_eq(take_failure_text(bytes), c.text);
+        quarv::assert_eq(bytes, c.left);
+    }
 }
 
 QUARV_TEST(report_class_names_follow_namespaces_and_are_never_empty) {
