@@ -21,6 +21,7 @@
 #include "quarv/language_check.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -50,7 +51,8 @@ inline Attribute kind(TestKind k) { return {Attribute::Kind::SetKind, std::nullo
 // (retries(0) never repeats it).
 inline Attribute retries(std::uint32_t n) { return {Attribute::Kind::Retries, std::nullopt, TestKind::Unit, n}; }
 
-// Every registered test and benchmark, in registration order.
+// Every registered test and benchmark, in registration order. Table-driven cases join
+// when sorted_registry() first runs.
 std::vector<TestDescAndFn>& registry();
 // The registry sorted by name (byte order, stable), as handed to the runner.
 std::vector<TestDescAndFn> sorted_registry();
@@ -77,6 +79,15 @@ const char* qualified_tag_name() {
 // in a qualified_tag_name() text, or else the function in a QualifiedFunctionName text.
 // Anonymous namespaces are left out; inline namespaces stay.
 std::string test_name_from(const char* pretty_function, const char* identifier);
+
+// The one place where entries enter the registry: builds the descriptor from the name,
+// the position and the attributes, and appends the entry.
+void add_registry_entry(std::string name, SourceLocation where, TestFn body, const std::vector<Attribute>& attributes);
+
+// Runs `expand` once when the registry is first read (sorted_registry), after static
+// initialisation and the program's own registrations. Table-driven tests expand this way,
+// so their tables may come from anywhere in the program.
+void defer_registration(std::function<void()> expand);
 
 struct Registrar {
     Registrar(const char* pretty_function, const char* identifier, SourceLocation where, TestFn body,

@@ -1,6 +1,8 @@
 // The test model: names, padding, mode words, registration names.
 #include <quarv/quarv.hpp>
 
+#include <algorithm>
+
 #include "quarv/registry.hpp"
 
 namespace model {
@@ -77,13 +79,22 @@ QUARV_TEST(registered_name_skips_anonymous_namespace) {
 namespace model_ids {
 inline namespace v2 {
 QUARV_TEST(named_with_its_inline_namespace) {}
+QUARV_TEST_TYPES(typed_with_its_inline_namespace, T, int) { quarv::assert_eq(T{}, 0); }
+struct Empty {};
+QUARV_TEST_F(Empty, fixture_with_its_inline_namespace) {}
 }  // namespace v2
 
+// Every registration macro names tests the same way, inline namespaces included.
 QUARV_TEST(inline_namespaces_are_part_of_the_name) {
-    bool found = false;
-    for (const quarv::TestDescAndFn& test : quarv::registry()) {
-        found = found || test.descriptor.name.as_slice() == "model_ids::v2::named_with_its_inline_namespace";
+    std::vector<std::string> names;
+    for (const quarv::TestDescAndFn& test : quarv::sorted_registry()) {
+        std::string_view name = test.descriptor.name.as_slice();
+        if (name.find("_with_its_inline_namespace") != std::string_view::npos) names.emplace_back(name);
     }
-    quarv::assert_true(found, "no test named model_ids::v2::named_with_its_inline_namespace");
+    std::sort(names.begin(), names.end());
+    quarv::assert_eq(names.size(), std::size_t{3});
+    quarv::assert_eq(names[0], std::string("model_ids::v2::Empty::fixture_with_its_inline_namespace"));
+    quarv::assert_eq(names[1], std::string("model_ids::v2::named_with_its_inline_namespace"));
+    quarv::assert_true(names[2].rfind("model_ids::v2::typed_with_its_inline_namespace", 0) == 0, names[2]);
 }
 }  // namespace model_ids
