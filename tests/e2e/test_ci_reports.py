@@ -152,8 +152,9 @@ def check_mixed_runs(bin_dir, root):
         with open(report, "w") as stale:
             stale.write("stale")
         env = dict(time_limits, QUARV_JUNIT_FILE=report, QUARV_JSON_FILE=events)
-        # Under AddressSanitizer a crashing child must still die by its signal.
-        env["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "handle_segv=0"]))
+        # Under a sanitizer a crashing child must still die by its signal.
+        for variable in ("ASAN_OPTIONS", "TSAN_OPTIONS"):
+            env[variable] = ":".join(filter(None, [os.environ.get(variable, ""), "handle_segv=0"]))
         result = run(os.path.join(bin_dir, program), unstable + console, env, fresh_dir(work, "state"))
         label = program
         check(result.returncode == 101, f"{label}: exit status {result.returncode}: {result.stderr}")
