@@ -3,12 +3,13 @@
 //   QUARV_TEST_TYPES(roundtrips, T, int, std::string) {
 //       quarv::assert_eq(decode<T>(encode(T{})), T{}); }
 //
-// Each type gives an ordinary test named "<test name><type as spelled>", the type in
-// angle brackets as written in the list ("parser::roundtrips<int>",
-// "parser::roundtrips<std::string>"): the brackets delimit the type, so a name never
-// reads as a different test's, and "roundtrips<" selects every type. A type written
-// twice gets "#2", "#3", ... after its second and later spellings. The list of types takes
-// every remaining argument, so typed tests take no attributes.
+// Each type gives an ordinary test named "<test name>::<type as spelled>", the type as
+// written in the list ("parser::roundtrips::int", "parser::roundtrips::std::string"), so
+// "roundtrips::" selects every type and "--exact parser::roundtrips::int" exactly one. A
+// type written twice gets "#2", "#3", ... after its second and later spellings. A typed
+// name that equals another test's name (a contrived namespace of the same spelling) is
+// reported at start-up like every repeated name. The list of types takes every remaining
+// argument, so typed tests take no attributes.
 #pragma once
 
 #include "quarv/language_check.hpp"

@@ -43,7 +43,7 @@ TypedRegistrar::TypedRegistrar(const char* pretty_function, const char* identifi
         std::string type = by_spelling ? spelled[i] : concat({"#", std::to_string(i + 1)});
         int count = ++seen[type];
         if (count > 1) type += concat({"#", std::to_string(count)});
-        add_registry_entry(base + "<" + type + ">", where, TestFn::static_test(bodies[i]), {});
+        add_registry_entry(base + "::" + type, where, TestFn::static_test(bodies[i]), {});
     }
 }
 

@@ -83,7 +83,7 @@ def main():
     # The awkward names this check exists for must be among them.
     for needle in ["runtime_suite/data/[brackets] and ;semicolon", "runtime_suite/data/naïve café ✓",
                    "runtime_suite/data/\"quoted\" 'single', comma", "authoring_suite/tables::is_not_four::#2 4",
-                   "authoring_suite/typed::is_small<std::pair<int, int>>"]:
+                   "authoring_suite/typed::is_small::std::pair<int, int>"]:
         check(needle in expected, f"the suites no longer define {needle!r}")
 
     with tempfile.TemporaryDirectory() as tmp:
