@@ -3,6 +3,7 @@
 //   namespace parser {
 //   QUARV_TEST(reads_empty_input) { quarv::assert_eq(parse("").size(), 0u); }
 //   QUARV_TEST(rejects_garbage, quarv::should_panic("unexpected byte")) { parse("\xff"); }
+//   QUARV_TEST(finishes_soon, quarv::timeout(std::chrono::seconds(5))) { wait_for_reply(); }
 //   QUARV_BENCH(parses_big_input, b) { b.iter([] { return parse(big_input); }); }
 //   }
 //
@@ -20,6 +21,7 @@
 
 #include "quarv/language_check.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,9 +37,10 @@ namespace quarv {
 
 // Attributes accepted after the identifier of QUARV_TEST / QUARV_BENCH.
 struct Attribute {
-    enum class Kind { Ignore, ShouldPanic, SetKind, Retries } what;
+    enum class Kind { Ignore, ShouldPanic, SetKind, Timeout, Retries } what;
     std::optional<std::string> text;
     TestKind test_kind = TestKind::Unit;
+    std::chrono::nanoseconds limit{0};
     std::uint32_t count = 0;
 };
 
@@ -46,10 +49,18 @@ inline Attribute ignore(std::string reason) { return {Attribute::Kind::Ignore, s
 inline Attribute should_panic() { return {Attribute::Kind::ShouldPanic, std::nullopt}; }
 inline Attribute should_panic(std::string expected) { return {Attribute::Kind::ShouldPanic, std::move(expected)}; }
 inline Attribute kind(TestKind k) { return {Attribute::Kind::SetKind, std::nullopt, k}; }
+// A hard time limit for this test (any duration type: std::chrono::seconds(5), 250ms, ...).
+// Past it the test is reported failed: in the isolating mode its child is killed; in
+// process it is given up on and its thread left running. Overrides QUARV_TEST_TIMEOUT.
+template <class Rep, class Period>
+Attribute timeout(std::chrono::duration<Rep, Period> limit) {
+    return {Attribute::Kind::Timeout, std::nullopt, TestKind::Unit,
+            std::chrono::ceil<std::chrono::nanoseconds>(limit)};
+}
 // A failed run is repeated up to n more times, each as a fresh test; a later pass counts
 // as passed and is reported as flaky. Overrides QUARV_TEST_RETRIES for this test
 // (retries(0) never repeats it).
-inline Attribute retries(std::uint32_t n) { return {Attribute::Kind::Retries, std::nullopt, TestKind::Unit, n}; }
+inline Attribute retries(std::uint32_t n) { return {Attribute::Kind::Retries, std::nullopt, TestKind::Unit, std::chrono::nanoseconds{0}, n}; }
 
 // Every registered test and benchmark, in registration order. Table-driven cases join
 // when sorted_registry() first runs.

@@ -8,6 +8,7 @@
 
 #include "quarv/language_check.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +81,11 @@ struct TestDesc {
     bool compile_fail = false;
     bool compile_only = false;
     TestKind test_kind = TestKind::Unit;
+    // Among registered tests with this name (names need not be unique), how many come
+    // before this one in registry order. A child process uses it to pick this very test.
+    std::size_t same_name_index = 0;
+    // A hard time limit of this test (quarv::timeout); none: QUARV_TEST_TIMEOUT, if set, applies.
+    std::optional<std::chrono::nanoseconds> timeout;
     // How many more times a failed run is repeated (quarv::retries); absent: as the run's
     // QUARV_TEST_RETRIES says.
     std::optional<std::uint32_t> retries;

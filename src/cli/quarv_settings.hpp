@@ -7,6 +7,7 @@
 //   if (!settings) report("error: " + settings.error());
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,18 @@ namespace quarv::detail {
 // Each feature that is switched on from the environment keeps its own field here, with
 // the variable it comes from named in a comment. Defaults mean "not asked for".
 struct QuarvSettings {
+    // QUARV_CTEST_EXACT: set by the CTest scripts of quarv_discover_tests, which run one
+    // test by its exact name. "1": the names on the command line are as listed; "percent":
+    // they are percent-escaped (model/name_escape.hpp) because the name is not valid
+    // UTF-8. Either way a run whose names select no test is an error, never a pass.
+    enum class CtestExact { Off, AsGiven, PercentEscaped };
+    CtestExact ctest_exact = CtestExact::Off;
+
+    // QUARV_TEST_TIMEOUT: a hard time limit for every test, in seconds (decimals allowed).
+    // A test past it is stopped (its child killed) or, in process, given up on and reported
+    // failed. A test's own quarv::timeout attribute takes precedence.
+    std::optional<std::chrono::nanoseconds> test_timeout;
+
     // CI report files.
     // QUARV_JUNIT_FILE, else XML_OUTPUT_FILE (set by Bazel): where the JUnit XML report
     // of the run goes, whatever the console format.

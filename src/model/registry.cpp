@@ -116,6 +116,7 @@ void add_registry_entry(std::string name, SourceLocation where, TestFn body, con
                 break;
             case Attribute::Kind::SetKind: desc.test_kind = attribute.test_kind; break;
             case Attribute::Kind::Retries: desc.retries = attribute.count; break;
+            case Attribute::Kind::Timeout: desc.timeout = attribute.limit; break;
         }
     }
     registry().push_back(TestDescAndFn{std::move(desc), std::move(body)});

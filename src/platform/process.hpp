@@ -11,6 +11,7 @@
 // (the runner ignores SIGPIPE; its children should not).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -31,6 +32,13 @@ struct ProcessCommand {
     std::vector<std::pair<std::string, std::string>> env_set;
     std::vector<std::string> env_remove;
     ChildStdio stdio = ChildStdio::Captured;
+    // When not negative, the child gets the write end of one more pipe as this descriptor
+    // (whatever the stdio setting); what it writes there comes back as `status_bytes`. A
+    // child can report through it what its exit status alone cannot prove.
+    int status_fd = -1;
+    // When set, a child still running this long after its start is killed (SIGKILL) and
+    // ProcessOutput::timed_out is set; what it wrote until then is kept.
+    std::optional<std::chrono::nanoseconds> time_limit;
 };
 
 // How a child ended: a normal exit with its code, or the signal that killed it.
@@ -43,6 +51,8 @@ struct ProcessOutput {
     ProcessExit exit;
     std::string stdout_bytes;  // empty when inherited
     std::string stderr_bytes;  // empty when inherited
+    std::string status_bytes;  // what the child wrote to its status descriptor
+    bool timed_out = false;    // killed for running past time_limit
 };
 
 // The system calls whose failures decide whether a child starts, replaceable so that tests

@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include "platform/fatal.hpp"
+#include "platform/fatal_signals.hpp"
 #include "platform/thread_info.hpp"
 
 namespace quarv::detail {
@@ -19,6 +20,8 @@ Expected<WorkerThread, std::error_code> WorkerThread::start(std::string name, st
             std::string short_name = name.substr(0, 15);
             pthread_setname_np(pthread_self(), short_name.c_str());
             set_current_thread_name(std::move(name));
+            // The fatal-signal report needs stack space even when the test overflowed its own.
+            AlternateSignalStack signal_stack;
             try {
                 body();
             } catch (...) {
