@@ -36,8 +36,11 @@ FailureText describe_failure(const TestResult& outcome, std::string_view failure
     switch (outcome.kind()) {
         case TestResult::Kind::FailedTimeLimit:
             return {"time limit exceeded", "time limit exceeded", "timeout"};
-        case TestResult::Kind::FailedWithMessage:
-            return {outcome.message(), outcome.message(), "assert"};
+        case TestResult::Kind::FailedWithMessage: {
+            // A test stopped at its hard time limit (QUARV_TEST_TIMEOUT, quarv::timeout).
+            bool timed_out = outcome.message().rfind("test ran past its time limit", 0) == 0;
+            return {outcome.message(), outcome.message(), timed_out ? "timeout" : "assert"};
+        }
         default: break;
     }
     std::string_view report = last_failure_report(captured_output);

@@ -163,6 +163,8 @@ QUARV_TEST(failure_text_names_why_a_test_failed) {
         {TestResult::failed_with_message("child process exited with signal 11"), "", "out",
          {"child process exited with signal 11", "child process exited with signal 11", "assert"}},
         {TestResult::failed_time_limit(), "", report, {"time limit exceeded", "time limit exceeded", "timeout"}},
+        {TestResult::failed_with_message("test ran past its time limit of 1s"), "", "",
+         {"test ran past its time limit of 1s", "test ran past its time limit of 1s", "timeout"}},
     };
     for (const Case& c : cases) quarv::assert_eq(describe_failure(c.outcome, c.failure_text, c.output), c.expected);
 }
