@@ -11,6 +11,8 @@
 // different values never print the same.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <limits>
 #include <string>
 #include <type_traits>

@@ -8,6 +8,8 @@
 // QUARV_CHECK in quarv/decompose.hpp.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <string>
 #include <utility>
 

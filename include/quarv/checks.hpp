@@ -14,6 +14,8 @@
 // siblings compare them: -1 < 0u holds, and no sign-compare warning reaches your code.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <cstddef>
 #include <string>
 #include <string_view>

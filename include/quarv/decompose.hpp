@@ -13,6 +13,8 @@
 // evaluated once. Both macros are statements.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <string>
 #include <string_view>
 #include <type_traits>

@@ -13,6 +13,8 @@
 // exception in a std::optional, empty when the check failed.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <exception>
 #include <optional>
 #include <string>

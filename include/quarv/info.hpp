@@ -10,6 +10,8 @@
 // quarv::print_value. Notes belong to their thread; threads a test starts have their own.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <string>
 #include <type_traits>
 

@@ -26,6 +26,8 @@
 //  5. the type's name, as <value of type T>.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>

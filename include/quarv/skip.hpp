@@ -8,6 +8,8 @@
 // failed before the skip still fails the test. Call it on the test's own thread.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <string>
 
 namespace quarv {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "execution/concurrency.hpp"
+#include "execution/retry_book.hpp"
 #include "execution/run_test.hpp"
 #include "model/outcome_rules.hpp"
 #include "platform/fatal.hpp"
@@ -180,13 +181,17 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
     ExecutionMode mode = opts.run_options.abort_on_panic && !opts.force_run_in_process ? ExecutionMode::ChildProcess
                                                                                          : ExecutionMode::InProcess;
     bool force_ignore = !opts.execute_tests;
+    // A failed test with retries left goes back to the front of the queue instead of
+    // being reported; a retry is announced to no one (the test was started once).
+    RetryBook retries(opts.settings.test_retries);
     HardDeadlines deadlines;
 
     if (concurrency == 1) {
         while (!pending.empty()) {
             NumberedTest next = std::move(pending.front());
             pending.pop_front();
-            QUARV_EMIT(TestStarting{next.second.descriptor});
+            if (!retries.is_retry(next.first)) QUARV_EMIT(TestStarting{next.second.descriptor});
+            retries.starting(next.first, next.second, force_ignore);
             CaptureHandle capture = deadlines.watch(opts, mode, force_ignore, next.first, next.second.descriptor);
             auto thread = run_test(opts, force_ignore, next.first, std::move(next.second), mode, receiver.sender(),
                                    capture);
@@ -211,6 +216,10 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
                 completed = std::move(*receive(*receiver.queue, deadlines, std::nullopt));
                 completed.outcome = apply_late_failure(std::move(completed.outcome), thread_failed);
             }
+            if (auto again = retries.retry_after(completed)) {
+                pending.emplace_front(completed.test_id, std::move(*again));
+                continue;
+            }
             bool stop = completed.outcome.is_failure() && opts.fail_fast;
             QUARV_EMIT(TestCompleted{std::move(completed)});
             if (stop) return {};
@@ -225,12 +234,15 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
                 pending.pop_front();
                 Instant deadline = now() + long_running.interval;
                 TestDesc descriptor = next.second.descriptor;
-                QUARV_EMIT(TestStarting{descriptor});
+                bool retry = retries.is_retry(next.first);
+                if (!retry) QUARV_EMIT(TestStarting{descriptor});
+                retries.starting(next.first, next.second, force_ignore);
                 CaptureHandle capture = deadlines.watch(opts, mode, force_ignore, next.first, descriptor);
                 auto thread = run_test(opts, force_ignore, next.first, std::move(next.second), mode, receiver.sender(),
                                        capture);
                 running.emplace(next.first, std::move(thread));
-                timeout_queue.push_back(TimeoutEntry{next.first, std::move(descriptor), deadline});
+                // A retry keeps the long-running deadline of the test's first start.
+                if (!retry) timeout_queue.push_back(TimeoutEntry{next.first, std::move(descriptor), deadline});
                 ++in_flight;
             }
             std::optional<CompletedTest> received_test;
@@ -261,6 +273,11 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
             } else {
                 deadlines.finished(received_test->test_id);
                 completed = join_running(std::move(thread), std::move(*received_test));
+            }
+            if (auto again = retries.retry_after(completed)) {
+                pending.emplace_front(completed.test_id, std::move(*again));
+                --in_flight;
+                continue;
             }
             bool stop = completed.outcome.is_failure() && opts.fail_fast;
             QUARV_EMIT(TestCompleted{std::move(completed)});

@@ -117,7 +117,12 @@ void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, Runnab
         return;
     }
     TestResult outcome = calc_result(desc, body.outcome, time_options, elapsed);
-    send_or_die(sender, CompletedTest{id, desc, std::move(outcome), elapsed, buffer->take()});
+    CompletedTest completed{id, desc, std::move(outcome), elapsed, buffer->take()};
+    if (body.outcome) {
+        completed.failure_text =
+            body.outcome->is_text ? body.outcome->text : "a value of type " + body.outcome->type_name + " was thrown";
+    }
+    send_or_die(sender, std::move(completed));
 }
 
 std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, TestId id, TestDescAndFn test,
