@@ -33,13 +33,13 @@ void prepare_process() {
     detail::stdout_use_line_buffering();
 }
 
-void write_stderr(const std::string& text) {
+void write_driver_error(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
 }
 
 [[noreturn]] void exit_with_io_error(const detail::IoError& error) {
-    write_stderr("error: io error when listing tests: " + error.describe() + "\n");
+    write_driver_error("error: io error when listing tests: " + error.describe() + "\n");
     detail::exit_process(101);
 }
 
@@ -51,7 +51,7 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
     detail::OptionsResult parsed = detail::parse_opts(args);
     if (std::holds_alternative<detail::OptionsHelp>(parsed)) return;
     if (auto* invalid = std::get_if<detail::OptionsInvalid>(&parsed)) {
-        write_stderr("error: " + invalid->message + "\n");
+        write_driver_error("error: " + invalid->message + "\n");
         detail::exit_process(101);
     }
     detail::TestOpts opts = std::get<detail::TestOpts>(std::move(parsed));
