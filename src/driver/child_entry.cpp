@@ -45,7 +45,7 @@ void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
     if (auto* bench = std::get_if<RunnableBench>(&runnable)) {
         benchmark(0, desc, sender, true, bench->body);
     } else {
-        run_test_in_process(0, desc, true, std::move(std::get<RunnableTest>(runnable)), sender, std::nullopt);
+        run_test_in_process(0, TestDesc(desc), true, std::move(std::get<RunnableTest>(runnable)), sender, std::nullopt);
     }
     TestResult outcome = queue->recv().outcome;
     bool passed = outcome.kind() == TestResult::Kind::Passed || outcome.kind() == TestResult::Kind::Benchmarked;

@@ -49,7 +49,8 @@ void handle_test_result(ConsoleTestState& state, CompletedTest completed) {
     switch (completed.outcome.kind()) {
         case TestResult::Kind::Passed:
             ++state.passed;
-            state.successes.push_back(std::move(finished));
+            // Only the --show-output section reads the passed tests.
+            if (state.run_options.show_output) state.successes.push_back(std::move(finished));
             break;
         case TestResult::Kind::Failed:
             ++state.failed;
@@ -82,7 +83,7 @@ IoResult<> on_test_event(TestEvent event, ConsoleTestState& state, OutputFormatt
         state.filtered_out = e->count;
     } else if (auto* e = std::get_if<RunPlanned>(&event)) {
         state.total = e->test_count;
-        state.successes.reserve(e->test_count);  // the common case: most tests pass
+        if (state.run_options.show_output) state.successes.reserve(e->test_count);  // most tests pass
         QUARV_TRY_IO(formatter.write_run_start(e->test_count, e->shuffle_seed));
     } else if (auto* e = std::get_if<TestStarting>(&event)) {
         QUARV_TRY_IO(formatter.write_test_start(e->descriptor));

@@ -60,20 +60,23 @@ std::vector<TestDesc> get_timed_out_tests(const std::map<TestId, std::optional<W
 IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, const TestEventCallback& notify,
                      LongRunningPolicy long_running) {
     std::size_t received = tests.size();
-    std::vector<TestDescAndFn> selected = filter_tests(opts, std::move(tests));
-    if (!opts.measure_benchmarks) selected = convert_benchmarks_to_tests(std::move(selected));
-    // Under TEST_TOTAL_SHARDS / TEST_SHARD_INDEX only this process's share stays; the rest
-    // counts as filtered out.
-    selected = apply_shard_from_env(std::move(selected));
-
+    // Each stage moves the tests on and releases what it received, so that every
+    // descriptor is held once.
     FilteredTests filtered;
-    filtered.tests.reserve(selected.size());
-    for (TestDescAndFn& test : selected) {
-        test.descriptor.name = test.descriptor.name.with_padding(test.body.padding());
-        if (test.body.is_bench()) {
-            filtered.add_bench(std::move(test.descriptor), std::move(test.body));
-        } else {
-            filtered.add_test(std::move(test.descriptor), std::move(test.body));
+    {
+        std::vector<TestDescAndFn> selected = filter_tests(opts, std::move(tests));
+        if (!opts.measure_benchmarks) selected = convert_benchmarks_to_tests(std::move(selected));
+        // Under TEST_TOTAL_SHARDS / TEST_SHARD_INDEX only this process's share stays; the
+        // rest counts as filtered out.
+        selected = apply_shard_from_env(std::move(selected));
+        filtered.tests.reserve(selected.size());
+        for (TestDescAndFn& test : selected) {
+            test.descriptor.name = test.descriptor.name.with_padding(test.body.padding());
+            if (test.body.is_bench()) {
+                filtered.add_bench(std::move(test.descriptor), std::move(test.body));
+            } else {
+                filtered.add_test(std::move(test.descriptor), std::move(test.body));
+            }
         }
     }
 
@@ -85,6 +88,7 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
 
     std::deque<NumberedTest> pending(std::make_move_iterator(filtered.tests.begin()),
                                      std::make_move_iterator(filtered.tests.end()));
+    std::vector<NumberedTest>().swap(filtered.tests);
     Receiver receiver;
     ExecutionMode mode = opts.run_options.abort_on_panic && !opts.force_run_in_process ? ExecutionMode::ChildProcess
                                                                                          : ExecutionMode::InProcess;
@@ -114,11 +118,11 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
                 NumberedTest next = std::move(pending.front());
                 pending.pop_front();
                 Instant deadline = now() + long_running.interval;
-                TestDesc descriptor = next.second.descriptor;
-                QUARV_EMIT(TestStarting{descriptor});
+                QUARV_EMIT(TestStarting{next.second.descriptor});
+                // The long-running report needs the descriptor after the test has moved on.
+                timeout_queue.push_back(TimeoutEntry{next.first, next.second.descriptor, deadline});
                 auto thread = run_test(opts, force_ignore, next.first, std::move(next.second), mode, receiver.sender());
                 running.emplace(next.first, std::move(thread));
-                timeout_queue.push_back(TimeoutEntry{next.first, std::move(descriptor), deadline});
                 ++in_flight;
             }
             std::optional<CompletedTest> received_test;

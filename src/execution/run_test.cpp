@@ -29,7 +29,7 @@ BodyOutcome run_catching(const TestDesc& desc, RunnableTest& runnable) {
 
 }  // namespace
 
-void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, RunnableTest runnable,
+void run_test_in_process(TestId id, TestDesc desc, bool nocapture, RunnableTest runnable,
                          const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options) {
     CaptureHandle buffer = std::make_shared<CaptureBuffer>();
     if (!nocapture) set_output_capture(buffer);
@@ -40,7 +40,7 @@ void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, Runnab
     if (start) elapsed = TestExecTime{elapsed_since(*start)};
     set_output_capture(nullptr);
     TestResult outcome = calc_result(desc, body, time_options, elapsed);
-    send_or_die(sender, CompletedTest{id, desc, std::move(outcome), elapsed, buffer->bytes()});
+    send_or_die(sender, CompletedTest{id, std::move(desc), std::move(outcome), elapsed, buffer->bytes()});
 }
 
 std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, TestId id, TestDescAndFn test,
@@ -88,7 +88,7 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
         std::optional<Job> job = slot->take();
         if (!job) return;
         if (job->mode == ExecutionMode::InProcess) {
-            run_test_in_process(job->id, job->desc, job->nocapture, std::move(job->runnable), job->sender,
+            run_test_in_process(job->id, std::move(job->desc), job->nocapture, std::move(job->runnable), job->sender,
                                 job->time_options);
         } else {
             spawn_test_subprocess(job->id, job->desc, job->nocapture, job->sender, job->time_options,

@@ -19,7 +19,7 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
 
 // Runs a test body on the calling thread with its output captured (unless `nocapture`)
 // and sends its CompletedTest.
-void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, RunnableTest runnable,
+void run_test_in_process(TestId id, TestDesc desc, bool nocapture, RunnableTest runnable,
                          const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options);
 
 // Runs a test in a child copy of the executable and sends its CompletedTest.
