@@ -1,6 +1,7 @@
 // The completion channel: many worker threads send finished tests, the run loop receives.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -20,9 +21,18 @@ public:
             std::lock_guard lock(m_mutex);
             if (m_closed) return false;
             m_items.push_back(std::move(message));
+            m_count.store(m_items.size(), std::memory_order_release);
         }
         m_ready.notify_one();
         return true;
+    }
+
+    // The next message if one is waiting, without blocking.
+    std::optional<CompletedTest> try_recv() {
+        if (m_count.load(std::memory_order_acquire) == 0) return std::nullopt;
+        std::lock_guard lock(m_mutex);
+        if (m_items.empty()) return std::nullopt;
+        return pop_front();
     }
 
     CompletedTest recv() {
@@ -43,18 +53,21 @@ public:
         std::lock_guard lock(m_mutex);
         m_closed = true;
         m_items.clear();
+        m_count.store(0, std::memory_order_release);
     }
 
 private:
     CompletedTest pop_front() {
         CompletedTest message = std::move(m_items.front());
         m_items.pop_front();
+        m_count.store(m_items.size(), std::memory_order_release);
         return message;
     }
 
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<CompletedTest> m_items;
+    std::atomic<std::size_t> m_count{0};  // m_items.size(), readable without the lock
     bool m_closed = false;
 };
 

@@ -113,11 +113,13 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
         std::map<TestId, std::optional<WorkerThread>> running;
         std::deque<TimeoutEntry> timeout_queue;
         std::size_t in_flight = 0;
+        Instant last_start = now();
         while (in_flight > 0 || !pending.empty()) {
             while (in_flight < concurrency && !pending.empty()) {
                 NumberedTest next = std::move(pending.front());
                 pending.pop_front();
-                Instant deadline = now() + long_running.interval;
+                last_start = now();
+                Instant deadline = last_start + long_running.interval;
                 QUARV_EMIT(TestStarting{next.second.descriptor});
                 // The long-running report needs the descriptor after the test has moved on.
                 timeout_queue.push_back(TimeoutEntry{next.first, next.second.descriptor, deadline});
@@ -126,6 +128,12 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
                 ++in_flight;
             }
             std::optional<CompletedTest> received_test;
+            // A test that started moments ago may be done before this thread could fall
+            // asleep; spinning then saves the worker waking it up on another CPU.
+            if (spinning_pays(in_flight)) {
+                Instant until = last_start + spin_window;
+                while (!(received_test = receiver.queue->try_recv()) && now() < until) spin_pause();
+            }
             while (!received_test) {
                 if (auto timeout = calc_timeout(timeout_queue)) {
                     received_test = receiver.queue->recv_timeout(*timeout);
