@@ -17,6 +17,10 @@ namespace quarv::detail {
 // Each feature that is switched on from the environment keeps its own field here, with
 // the variable it comes from named in a comment. Defaults mean "not asked for".
 struct QuarvSettings {
+    // QUARV_ISOLATION: how the isolating mode starts each test's child. "fork" (the
+    // default) forks it from a fork server started with the run; "exec" starts the
+    // executable anew for every test, so static initialisation runs again in each child.
+    bool isolation_exec = false;
 };
 
 // Reads every variable the record covers. A malformed value is an error: the message to

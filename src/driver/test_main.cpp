@@ -6,6 +6,7 @@
 #include "cli/parse_opts.hpp"
 #include "driver/child_entry.hpp"
 #include "driver/console_run.hpp"
+#include "driver/fork_isolation.hpp"
 #include "platform/capture.hpp"
 #include "platform/fatal.hpp"
 #include "platform/stdout_stream.hpp"
@@ -63,6 +64,9 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
         return;
     }
 
+    // Before the run starts any thread and before the capture hooks go in, so the
+    // server's children start like re-executed ones.
+    detail::start_fork_isolation(opts, tests);
     if (!opts.nocapture) {
         detail::install_stream_capture();
         detail::install_failure_hook();

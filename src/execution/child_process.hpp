@@ -10,9 +10,11 @@
 // then fails with the spawn message, like a program path that does not exist.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/fork_server.hpp"
 #include "platform/process.hpp"
 
 namespace quarv::detail {
@@ -21,6 +23,11 @@ inline constexpr const char* invoke_env_name = "__VESK_TEST_INVOKE";
 inline constexpr const char* bench_env_name = "__VESK_TEST_BENCH_BENCHMARKS";
 // The exit code of a child whose test passed.
 inline constexpr int child_success_code = 50;
+
+// From now on, children are forked by `server` instead of started from the program file
+// (a fork server started with the run; see platform/fork_server.hpp). A child it cannot
+// take is started from the program file as before. Kept for the rest of the process.
+void use_fork_server(std::unique_ptr<ForkServer> server);
 
 // The command that runs test `name` in a child of `program`.
 ProcessCommand child_command(std::string program, std::string_view name, bool nocapture, bool measure_benchmarks);

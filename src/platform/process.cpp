@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -185,6 +187,27 @@ void drain(std::vector<Sink> sinks, int pidfd) {
 }
 
 }  // namespace
+
+void drain_output(int out_fd, int err_fd, std::string& out, std::string& err, int exit_fd) {
+    OwnedFd out_end(out_fd, real_process_syscalls());
+    OwnedFd err_end(err_fd, real_process_syscalls());
+    drain({Sink{&out_end, &out}, Sink{&err_end, &err}}, exit_fd);
+}
+
+bool program_is_startable(const std::string& program) {
+    if (program.empty()) return false;
+    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "/bin:/usr/bin";
+    while (true) {
+        std::size_t colon = dirs.find(':');
+        std::string dir(dirs.substr(0, colon));
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) return false;
+        dirs.remove_prefix(colon + 1);
+    }
+}
 
 const ProcessSyscalls& real_process_syscalls() {
     static const ProcessSyscalls syscalls{real_make_pipe, real_spawn, real_close_fd};

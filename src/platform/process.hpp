@@ -63,4 +63,13 @@ const ProcessSyscalls& real_process_syscalls();
 IoResult<ProcessOutput> run_process(const ProcessCommand& command,
                                     const ProcessSyscalls& syscalls = real_process_syscalls());
 
+// Reads the two pipe ends `out_fd` and `err_fd` (taken over and closed) into `out` and
+// `err` as data arrives, until both are at end of file or, when `exit_fd` is valid, until
+// `exit_fd` is readable (the child has ended) and the pipes hold nothing more.
+void drain_output(int out_fd, int err_fd, std::string& out, std::string& err, int exit_fd);
+
+// Whether `program` names an executable file, found as run_process would find it (a
+// name without '/' is looked up in PATH).
+bool program_is_startable(const std::string& program);
+
 }  // namespace quarv::detail
