@@ -132,7 +132,11 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
             // asleep; spinning then saves the worker waking it up on another CPU.
             if (spinning_pays(in_flight)) {
                 Instant until = last_start + spin_window;
-                while (!(received_test = receiver.queue->try_recv()) && now() < until) spin_pause();
+                for (int pauses = 0; !(received_test = receiver.queue->try_recv()) && pauses < max_spin_pauses &&
+                                     now() < until;
+                     ++pauses) {
+                    spin_pause();
+                }
             }
             while (!received_test) {
                 if (auto timeout = calc_timeout(timeout_queue)) {

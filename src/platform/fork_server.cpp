@@ -34,7 +34,21 @@ struct ServerSetup {
     int control_fd;
     int signal_fd;
     std::map<pid_t, int> replies;  // running child -> its requester's reply socket
+    std::vector<int> caught_signals;  // signals with a handler, as the runner left them
 };
+
+// The signals the runner catches; a new program would start with them at their defaults.
+std::vector<int> caught_signals() {
+    std::vector<int> caught;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0) continue;
+        if ((current.sa_flags & SA_SIGINFO) != 0 || (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN)) {
+            caught.push_back(signal);
+        }
+    }
+    return caught;
+}
 
 void write_all_fd(int fd, const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
@@ -65,13 +79,8 @@ bool read_exact(int fd, void* data, std::size_t size) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // Caught signals start at their defaults in a new program; ignored ones stay ignored,
     // except SIGPIPE, which children get at its default.
-    for (int signal = 1; signal < NSIG; ++signal) {
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) != 0) continue;
-        bool caught = (current.sa_flags & SA_SIGINFO) != 0 ||
-                      (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
-        if (caught || signal == SIGPIPE) std::signal(signal, SIG_DFL);
-    }
+    for (int signal : server.caught_signals) std::signal(signal, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -198,7 +207,7 @@ std::unique_ptr<ForkServer> ForkServer::start(ForkedChildEntry entry, void* cont
         std::signal(SIGCHLD, SIG_DFL);
         int signal_fd = ::signalfd(-1, &child_signal, SFD_CLOEXEC | SFD_NONBLOCK);
         if (signal_fd < 0) ::_exit(1);
-        ServerSetup server{entry, context, invoke_var, bench_var, sockets[1], signal_fd, {}};
+        ServerSetup server{entry, context, invoke_var, bench_var, sockets[1], signal_fd, {}, caught_signals()};
         serve(server);
     }
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);

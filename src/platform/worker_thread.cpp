@@ -95,7 +95,10 @@ bool WorkerThread::join() {
         // A thread that has just started may finish any moment; one that has reported
         // its result is on its way out and ends within microseconds.
         auto until = std::max(m_state->started + spin_window, std::chrono::steady_clock::now() + exit_spin);
-        while (!(joined = pthread_tryjoin_np(m_thread, nullptr) == 0) && std::chrono::steady_clock::now() < until) {
+        // Few pauses: on a busy machine each one may hand the CPU away for a while.
+        for (int pauses = 0; !(joined = pthread_tryjoin_np(m_thread, nullptr) == 0) && pauses < max_spin_pauses &&
+                             std::chrono::steady_clock::now() < until;
+             ++pauses) {
             spin_pause();
         }
     }

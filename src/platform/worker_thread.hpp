@@ -51,7 +51,10 @@ inline constexpr std::chrono::microseconds spin_window{60};
 // True while spinning is worth it: the run has fewer busy threads than CPUs.
 bool spinning_pays(std::size_t busy_threads);
 
-// A pause inside a spin loop (lets the other hyperthread run).
+// A pause inside a spin loop: hands the CPU to a thread waiting for it, such as the test
+// thread just started. A spin makes at most max_spin_pauses of them, since on a busy
+// machine each may hand the CPU away for a whole time slice.
 void spin_pause() noexcept;
+inline constexpr int max_spin_pauses = 16;
 
 }  // namespace quarv::detail
