@@ -62,7 +62,7 @@ void write_all_fd(int fd, const void* data, std::size_t size) {
 }
 
 // Reads exactly `size` bytes; false at end of file or on an error.
-bool read_exact(int fd, void* data, std::size_t size) {
+bool read_exact_fd(int fd, void* data, std::size_t size) {
     char* bytes = static_cast<char*>(data);
     while (size > 0) {
         ssize_t got = ::read(fd, bytes, size);
@@ -267,7 +267,7 @@ std::optional<IoResult<ProcessOutput>> ForkServer::run(std::string_view name, bo
         ::close(reply[0]);
     };
     pid_t pid = -1;
-    if (sent < 0 || !read_exact(reply[0], &pid, sizeof pid)) {
+    if (sent < 0 || !read_exact_fd(reply[0], &pid, sizeof pid)) {
         give_up();
         return std::nullopt;
     }
@@ -275,7 +275,7 @@ std::optional<IoResult<ProcessOutput>> ForkServer::run(std::string_view name, bo
     ProcessOutput output;
     if (!nocapture) drain_output(out[0], err[0], output.stdout_bytes, output.stderr_bytes, reply[0]);
     int status = 0;
-    bool known = read_exact(reply[0], &status, sizeof status);
+    bool known = read_exact_fd(reply[0], &status, sizeof status);
     ::close(reply[0]);
     if (!known) return IoResult<ProcessOutput>(unexpected(IoError::custom(IoErrorKind::Other, "the fork server lost the child's exit status")));
     if (WIFEXITED(status)) output.exit.code = WEXITSTATUS(status);
