@@ -19,6 +19,8 @@ class StackPool {
 public:
     // The pool of stacks of the default thread stack size.
     static StackPool& shared();
+    // A pool of its own, of stacks of `stack_size` bytes (a multiple of the page size).
+    explicit StackPool(std::size_t stack_size) : m_stack_size(stack_size) {}
 
     // A free stack, or a newly mapped one; an empty stack when mapping failed.
     ThreadStack acquire();
@@ -26,7 +28,6 @@ public:
     void release(ThreadStack stack);
 
 private:
-    explicit StackPool(std::size_t stack_size) : m_stack_size(stack_size) {}
     std::size_t m_stack_size;
     std::mutex m_mutex;
     std::vector<ThreadStack> m_free;
