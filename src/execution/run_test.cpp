@@ -30,8 +30,9 @@ BodyOutcome run_catching(const TestDesc& desc, RunnableTest& runnable) {
 }  // namespace
 
 void run_test_in_process(TestId id, TestDesc desc, bool nocapture, RunnableTest runnable,
-                         const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options) {
-    CaptureHandle buffer = std::make_shared<CaptureBuffer>();
+                         const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options,
+                         CaptureHandle buffer) {
+    if (!buffer) buffer = std::make_shared<CaptureBuffer>();
     if (!nocapture) set_output_capture(buffer);
     std::optional<Instant> start;
     if (time_options) start = now();
@@ -68,6 +69,7 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
         RunnableTest runnable;
         CompletionSender sender;
         ExecutionMode mode;
+        CaptureHandle buffer;  // made here, so a trivial test's thread allocates nothing
         bool nocapture;
         std::optional<TestTimeOptions> time_options;
         bool measure_benchmarks;
@@ -82,14 +84,15 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
     };
     auto slot = std::make_shared<JobSlot>();
     std::string thread_name(desc.name.as_slice());
-    slot->job.emplace(Job{id, std::move(desc), std::move(runnable_test), std::move(sender), mode, opts.nocapture,
-                          opts.time_options, opts.measure_benchmarks});
+    CaptureHandle buffer = mode == ExecutionMode::InProcess ? std::make_shared<CaptureBuffer>() : nullptr;
+    slot->job.emplace(Job{id, std::move(desc), std::move(runnable_test), std::move(sender), mode, std::move(buffer),
+                          opts.nocapture, opts.time_options, opts.measure_benchmarks});
     auto run_job = [slot] {
         std::optional<Job> job = slot->take();
         if (!job) return;
         if (job->mode == ExecutionMode::InProcess) {
             run_test_in_process(job->id, std::move(job->desc), job->nocapture, std::move(job->runnable), job->sender,
-                                job->time_options);
+                                job->time_options, std::move(job->buffer));
         } else {
             spawn_test_subprocess(job->id, job->desc, job->nocapture, job->sender, job->time_options,
                                   job->measure_benchmarks);

@@ -6,6 +6,7 @@
 #include "cli/test_opts.hpp"
 #include "execution/channel.hpp"
 #include "model/runnable.hpp"
+#include "platform/capture.hpp"
 #include "platform/worker_thread.hpp"
 
 namespace quarv::detail {
@@ -18,9 +19,10 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
                                      ExecutionMode mode, CompletionSender sender);
 
 // Runs a test body on the calling thread with its output captured (unless `nocapture`)
-// and sends its CompletedTest.
+// into `buffer` (a new one when null) and sends its CompletedTest.
 void run_test_in_process(TestId id, TestDesc desc, bool nocapture, RunnableTest runnable,
-                         const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options);
+                         const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options,
+                         CaptureHandle buffer = nullptr);
 
 // Runs a test in a child copy of the executable and sends its CompletedTest.
 void spawn_test_subprocess(TestId id, const TestDesc& desc, bool nocapture, const CompletionSender& sender,

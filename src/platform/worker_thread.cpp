@@ -33,7 +33,7 @@ void* run_worker(void* argument) {
     auto* state = static_cast<WorkerThread::State*>(argument);
     std::string short_name = state->name.substr(0, 15);
     pthread_setname_np(pthread_self(), short_name.c_str());
-    set_current_thread_name(state->name);
+    borrow_current_thread_name(state->name);  // the state outlives the thread
     try {
         state->body();
     } catch (...) {
