@@ -18,6 +18,7 @@
 // files: link such libraries with $<LINK_LIBRARY:WHOLE_ARCHIVE,lib> or as object libraries.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -42,7 +43,8 @@ inline Attribute should_panic() { return {Attribute::Kind::ShouldPanic, std::nul
 inline Attribute should_panic(std::string expected) { return {Attribute::Kind::ShouldPanic, std::move(expected)}; }
 inline Attribute kind(TestKind k) { return {Attribute::Kind::SetKind, std::nullopt, k}; }
 
-// Every registered test and benchmark, in registration order.
+// Every registered test and benchmark, in registration order. Table-driven cases join
+// when sorted_registry() first runs.
 std::vector<TestDescAndFn>& registry();
 // The registry sorted by name (byte order, stable), as handed to the runner.
 std::vector<TestDescAndFn> sorted_registry();
@@ -58,6 +60,15 @@ struct QualifiedFunctionName {
 
 // Builds the test's name from the enclosing namespaces found in the spelled function name.
 std::string test_name_from(const char* pretty_function, const char* identifier);
+
+// The one place where entries enter the registry: builds the descriptor from the name,
+// the position and the attributes, and appends the entry.
+void add_registry_entry(std::string name, SourceLocation where, TestFn body, const std::vector<Attribute>& attributes);
+
+// Runs `expand` once when the registry is first read (sorted_registry), after static
+// initialisation and the program's own registrations. Table-driven tests expand this way,
+// so their tables may come from anywhere in the program.
+void defer_registration(std::function<void()> expand);
 
 struct Registrar {
     Registrar(const char* pretty_function, const char* identifier, SourceLocation where, TestFn body,

@@ -105,12 +105,20 @@ public:
     static TestFn static_bench(StaticBenchFn f) { return TestFn(Kind::StaticBench, f); }
     static TestFn dynamic_test(DynamicTestFn f) { return TestFn(Kind::DynamicTest, std::move(f)); }
     static TestFn dynamic_bench(DynamicBenchFn f) { return TestFn(Kind::DynamicBench, std::move(f)); }
+    // Dynamic bodies made by registration (tables, typed tests, fixtures, register_test):
+    // a child copy of the executable registers the same body under the same name, so
+    // the isolating mode may run them out of process.
+    static TestFn registered_test(DynamicTestFn f) { return TestFn(Kind::DynamicTest, std::move(f), true); }
+    static TestFn registered_bench(DynamicBenchFn f) { return TestFn(Kind::DynamicBench, std::move(f), true); }
 
     Kind kind() const noexcept { return m_kind; }
     NamePadding padding() const noexcept {
         return (m_kind == Kind::StaticBench || m_kind == Kind::DynamicBench) ? NamePadding::PadRight : NamePadding::NoPadding;
     }
     bool is_bench() const noexcept { return m_kind == Kind::StaticBench || m_kind == Kind::DynamicBench; }
+    // True for bodies that every start of the executable registers again (static bodies
+    // and registered dynamic ones); false for callables handed to test_main directly.
+    bool is_recreated_in_child() const noexcept { return m_registered || !is_dynamic_kind(m_kind); }
     // The same function, to be run once as a test; other kinds are returned unchanged.
     TestFn into_bench_as_test() &&;
 
@@ -119,9 +127,13 @@ public:
     Body take_callable() && { return std::move(m_body); }
 
 private:
-    TestFn(Kind kind, Body body) : m_kind(kind), m_body(std::move(body)) {}
+    TestFn(Kind kind, Body body, bool registered = false) : m_kind(kind), m_body(std::move(body)), m_registered(registered) {}
+    static bool is_dynamic_kind(Kind kind) noexcept {
+        return kind == Kind::DynamicTest || kind == Kind::DynamicBench || kind == Kind::DynamicBenchAsTest;
+    }
     Kind m_kind;
     Body m_body;
+    bool m_registered = false;
 };
 
 struct TestDescAndFn {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "authoring/run_time_registration.hpp"
 #include "cli/parse_opts.hpp"
 #include "driver/child_entry.hpp"
 #include "driver/console_run.hpp"
@@ -86,10 +87,20 @@ void test_main_static(int argc, char** argv, std::optional<RunOptions> options) 
     std::vector<std::string> args(argv, argv + argc);
     std::vector<TestDescAndFn> tests = sorted_registry();
     for (const TestDescAndFn& test : tests) {
+        // Registration helpers make dynamic bodies that every start of the program makes
+        // again; anything else that is not static cannot be found again in a child.
         TestFn::Kind kind = test.body.kind();
-        if (kind != TestFn::Kind::StaticTest && kind != TestFn::Kind::StaticBench) {
-            detail::fatal_error("non-static tests passed to quarv::test_main_static");
-        }
+        bool is_static = kind == TestFn::Kind::StaticTest || kind == TestFn::Kind::StaticBench;
+        bool is_registered = (kind == TestFn::Kind::DynamicTest || kind == TestFn::Kind::DynamicBench) &&
+                             test.body.is_recreated_in_child();
+        if (!is_static && !is_registered) detail::fatal_error("non-static tests passed to quarv::test_main_static");
+    }
+    std::vector<std::string> refused = detail::run_time_registration_problems(tests);
+    if (!refused.empty()) {
+        std::string text = "error: test registrations refused:\n";
+        for (const std::string& problem : refused) text += "  " + problem + "\n";
+        write_stderr(text);
+        detail::exit_process(101);
     }
     if (auto child_test = detail::requested_child_test()) detail::run_child_test(*child_test, std::move(tests));
     test_main(args, std::move(tests), options);

@@ -26,31 +26,36 @@ std::string thrown_type_name() {
 
 }  // namespace
 
-FailurePayload report_current_exception(const TestDesc& desc) {
-    std::string location = source_position(desc.source_path, desc.start_line, desc.start_col);
-    FailurePayload payload;
-    std::string shown;
+CaughtException classify_current_exception() {
+    CaughtException caught;
     try {
         throw;
     } catch (const Panic& panic) {
-        payload = FailurePayload{true, panic.message(), {}};
-        location = source_position(panic.where().file, panic.where().line, panic.where().column);
-        shown = panic.message();
+        caught.payload = FailurePayload{true, panic.message(), {}};
+        caught.location = source_position(panic.where().file, panic.where().line, panic.where().column);
+        caught.shown = panic.message();
     } catch (const std::exception& error) {
-        payload = FailurePayload{true, error.what(), {}};
-        shown = thrown_type_name() + ": " + error.what();
+        caught.payload = FailurePayload{true, error.what(), {}};
+        caught.shown = thrown_type_name() + ": " + error.what();
     } catch (const std::string& text) {
-        payload = FailurePayload{true, text, {}};
-        shown = text;
+        caught.payload = FailurePayload{true, text, {}};
+        caught.shown = text;
     } catch (const char* text) {
-        payload = FailurePayload{true, text ? text : "", {}};
-        shown = payload.text;
+        caught.payload = FailurePayload{true, text ? text : "", {}};
+        caught.shown = caught.payload.text;
     } catch (...) {
-        payload = FailurePayload{false, {}, thrown_type_name()};
-        shown = "a value of type " + payload.type_name + " was thrown";
+        caught.payload = FailurePayload{false, {}, thrown_type_name()};
+        caught.shown = "a value of type " + caught.payload.type_name + " was thrown";
     }
-    std::cerr << panic_report(location, shown) << std::flush;
-    return payload;
+    return caught;
+}
+
+FailurePayload report_current_exception(const TestDesc& desc) {
+    CaughtException caught = classify_current_exception();
+    std::string location =
+        caught.location ? *caught.location : source_position(desc.source_path, desc.start_line, desc.start_col);
+    std::cerr << panic_report(location, caught.shown) << std::flush;
+    return std::move(caught.payload);
 }
 
 }  // namespace quarv::detail

@@ -3,7 +3,21 @@
 
 #include "model/outcome_rules.hpp"
 
+#include <optional>
+#include <string>
+
 namespace quarv::detail {
+
+// The exception being handled, classified: its payload, where a Panic was raised (absent
+// for other exceptions) and the text a failure report shows.
+struct CaughtException {
+    FailurePayload payload;
+    std::optional<std::string> location;
+    std::string shown;
+};
+
+// Call only inside a catch block.
+CaughtException classify_current_exception();
 
 // Call only inside a catch block. Classifies the exception being handled (a quarv::Panic,
 // a std::exception, a thrown std::string or C string are text; anything else is a value

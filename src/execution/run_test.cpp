@@ -57,7 +57,7 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
         return std::nullopt;
     }
     RunnableTest& runnable_test = std::get<RunnableTest>(runnable);
-    if (runnable_test.is_dynamic() && mode != ExecutionMode::InProcess) {
+    if (!runnable_test.is_recreated_in_child() && mode != ExecutionMode::InProcess) {
         fatal_error("Cannot run dynamic test fn out-of-process");
     }
 

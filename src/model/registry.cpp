@@ -12,7 +12,20 @@ std::vector<TestDescAndFn>& registry() {
     return entries;
 }
 
+namespace {
+std::vector<std::function<void()>>& deferred_registrations() {
+    static std::vector<std::function<void()>> pending;
+    return pending;
+}
+}  // namespace
+
 std::vector<TestDescAndFn> sorted_registry() {
+    // An expansion may defer more work; take the list each round until it stays empty.
+    while (!deferred_registrations().empty()) {
+        std::vector<std::function<void()>> pending = std::move(deferred_registrations());
+        deferred_registrations().clear();
+        for (auto& expand : pending) expand();
+    }
     std::vector<TestDescAndFn> entries = registry();
     std::stable_sort(entries.begin(), entries.end(), [](const TestDescAndFn& a, const TestDescAndFn& b) {
         return a.descriptor.name.as_slice() < b.descriptor.name.as_slice();
@@ -21,6 +34,8 @@ std::vector<TestDescAndFn> sorted_registry() {
 }
 
 namespace detail {
+
+void defer_registration(std::function<void()> expand) { deferred_registrations().push_back(std::move(expand)); }
 
 namespace {
 // Registered names live as long as the program, so descriptors refer to them as static text.
@@ -64,8 +79,12 @@ std::string test_name_from(const char* pretty_function, const char* identifier) 
 
 Registrar::Registrar(const char* pretty_function, const char* identifier, SourceLocation where, TestFn body,
                      std::initializer_list<Attribute> attributes) {
+    add_registry_entry(test_name_from(pretty_function, identifier), where, std::move(body), attributes);
+}
+
+void add_registry_entry(std::string name, SourceLocation where, TestFn body, const std::vector<Attribute>& attributes) {
     TestDesc desc;
-    desc.name = TestName::static_name(intern(test_name_from(pretty_function, identifier)));
+    desc.name = TestName::static_name(intern(std::move(name)));
     desc.source_path = where.file;
     desc.start_line = desc.end_line = where.line;
     desc.start_col = desc.end_col = where.column;

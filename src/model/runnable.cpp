@@ -1,5 +1,6 @@
 #include "model/runnable.hpp"
 
+#include "authoring/section_run.hpp"
 #include "bench/benchmark.hpp"
 #include "quarv/bencher.hpp"
 
@@ -23,11 +24,14 @@ BenchBody to_bench_body(TestFn::Body body) {
 
 Result RunnableTest::run() {
     switch (m_kind) {
-        case Kind::StaticTest: return invoke_test_body(std::get<StaticTestFn>(m_body));
+        case Kind::StaticTest: {
+            StaticTestFn body = std::get<StaticTestFn>(m_body);
+            return run_sections([&] { return invoke_test_body(body); });
+        }
         case Kind::DynamicTest: {
             DynamicTestFn body = std::get<DynamicTestFn>(std::move(m_body));
             m_body = StaticTestFn{nullptr};
-            return invoke_test_body(body);
+            return run_sections([&] { return invoke_test_body(body); });
         }
         case Kind::StaticBenchAsTest:
         case Kind::DynamicBenchAsTest: {
@@ -41,14 +45,16 @@ Result RunnableTest::run() {
 
 Runnable into_runnable(TestFn body) {
     TestFn::Kind kind = body.kind();
+    bool recreated = body.is_recreated_in_child();
     TestFn::Body callable = std::move(body).take_callable();
     switch (kind) {
         case TestFn::Kind::StaticTest: return RunnableTest(RunnableTest::Kind::StaticTest, std::move(callable));
-        case TestFn::Kind::DynamicTest: return RunnableTest(RunnableTest::Kind::DynamicTest, std::move(callable));
+        case TestFn::Kind::DynamicTest:
+            return RunnableTest(RunnableTest::Kind::DynamicTest, std::move(callable), recreated);
         case TestFn::Kind::StaticBenchAsTest:
             return RunnableTest(RunnableTest::Kind::StaticBenchAsTest, std::move(callable));
         case TestFn::Kind::DynamicBenchAsTest:
-            return RunnableTest(RunnableTest::Kind::DynamicBenchAsTest, std::move(callable));
+            return RunnableTest(RunnableTest::Kind::DynamicBenchAsTest, std::move(callable), recreated);
         case TestFn::Kind::StaticBench:
         case TestFn::Kind::DynamicBench: return RunnableBench{to_bench_body(std::move(callable))};
     }

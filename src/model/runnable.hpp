@@ -14,15 +14,20 @@ class RunnableTest {
 public:
     enum class Kind { StaticTest, DynamicTest, StaticBenchAsTest, DynamicBenchAsTest };
 
-    RunnableTest(Kind kind, TestFn::Body body) : m_kind(kind), m_body(std::move(body)) {}
+    RunnableTest(Kind kind, TestFn::Body body, bool recreated_in_child = false)
+        : m_kind(kind), m_body(std::move(body)), m_recreated_in_child(recreated_in_child) {}
     Kind kind() const noexcept { return m_kind; }
     bool is_dynamic() const noexcept { return m_kind == Kind::DynamicTest || m_kind == Kind::DynamicBenchAsTest; }
-    // Runs the body (a benchmark once, in SingleRun mode). Throws whatever the body throws.
+    // A dynamic body that a child copy of the executable registers again (see TestFn).
+    bool is_recreated_in_child() const noexcept { return !is_dynamic() || m_recreated_in_child; }
+    // Runs the body (a benchmark once, in SingleRun mode); a test body that has sections
+    // runs once per leaf section. Throws whatever the body throws.
     Result run();
 
 private:
     Kind m_kind;
     TestFn::Body m_body;
+    bool m_recreated_in_child = false;
 };
 
 struct RunnableBench {

@@ -23,8 +23,8 @@ std::optional<std::string_view> TestDesc::test_mode() const {
 
 TestFn TestFn::into_bench_as_test() && {
     switch (m_kind) {
-        case Kind::StaticBench: return TestFn(Kind::StaticBenchAsTest, std::move(m_body));
-        case Kind::DynamicBench: return TestFn(Kind::DynamicBenchAsTest, std::move(m_body));
+        case Kind::StaticBench: return TestFn(Kind::StaticBenchAsTest, std::move(m_body), m_registered);
+        case Kind::DynamicBench: return TestFn(Kind::DynamicBenchAsTest, std::move(m_body), m_registered);
         default: return std::move(*this);
     }
 }

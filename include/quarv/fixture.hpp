@@ -1,0 +1,72 @@
+// Fixtures: a test body that runs as a member of a fresh object of a class derived from
+// the fixture, so its members are used directly.
+//
+//   struct Database { Database() { open(); } ~Database() noexcept(false) { close(); } Handle db; };
+//   QUARV_TEST_F(Database, inserts) { db.insert(1); quarv::assert_eq(db.count(), 1); }
+//
+// Construction is the set-up and destruction the tear-down; a failure in either fails
+// the test with its report. A destructor can only fail the test by throwing when it is
+// declared noexcept(false) (otherwise a throw ends the process); when the body has
+// already failed, a failing tear-down is not reported on top. A test with sections gets
+// a fresh fixture for each section. The test is named "<namespaces>::<Fixture>::<identifier>",
+// the fixture as spelled in the macro. Attributes follow the identifier.
+#pragma once
+
+#include <type_traits>
+
+#include "quarv/registry.hpp"
+
+namespace quarv {
+namespace detail {
+
+// Sets up a fresh `Derived`, runs its body, and tears it down.
+// Sets up a fresh `Derived`, runs its body, and tears it down. The object is deleted
+// by hand because the standard owners (optional, unique_ptr) destroy in noexcept
+// functions, where a tear-down that throws would end the process.
+template <class Derived, class Tag>
+Result run_fixture() {
+    Derived* object = new Derived();
+    Result result;
+    try {
+        using Return = decltype(object->quarv_fixture_body(dependent_tag<Tag>()));
+        if constexpr (std::is_void_v<Return>) {
+            object->quarv_fixture_body(dependent_tag<Tag>());
+        } else {
+            result = object->quarv_fixture_body(dependent_tag<Tag>());
+        }
+    } catch (...) {
+        try {
+            delete object;
+        } catch (...) {
+        }
+        throw;
+    }
+    delete object;
+    return result;
+}
+
+}  // namespace detail
+}  // namespace quarv
+
+#define QUARV_DETAIL_FIXTURE_CLASS(identifier) QUARV_DETAIL_CAT(QUARV_DETAIL_CAT(quarv_fixture_, identifier), __LINE__)
+
+#define QUARV_TEST_F(Fixture, identifier, ...)                                                               \
+    namespace {                                                                                              \
+    struct QUARV_DETAIL_FIXTURE_CLASS(identifier) : Fixture {                                                \
+        auto quarv_fixture_body(::quarv::detail::BodyTag);                                                   \
+    };                                                                                                       \
+    template <class QuarvTag = ::quarv::detail::BodyTag>                                                     \
+    ::quarv::Result QUARV_DETAIL_CAT(quarv_fixture_thunk_, identifier)() {                                   \
+        return ::quarv::detail::run_fixture<QUARV_DETAIL_FIXTURE_CLASS(identifier), QuarvTag>();             \
+    }                                                                                                        \
+    }                                                                                                        \
+    static ::quarv::detail::QualifiedFunctionName QUARV_DETAIL_CAT(quarv_fixture_where_, identifier)() {     \
+        return {__PRETTY_FUNCTION__};                                                                        \
+    }                                                                                                        \
+    [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_fixture_registrar_,      \
+                                                                              identifier){                   \
+        QUARV_DETAIL_CAT(quarv_fixture_where_, identifier)().text, #Fixture "::" #identifier,                \
+        ::quarv::SourceLocation::current(),                                                                  \
+        ::quarv::TestFn::static_test(&QUARV_DETAIL_CAT(quarv_fixture_thunk_, identifier) <>),                \
+        {__VA_ARGS__}};                                                                                      \
+    auto QUARV_DETAIL_FIXTURE_CLASS(identifier)::quarv_fixture_body(::quarv::detail::BodyTag)
