@@ -99,7 +99,7 @@ void test_main_static(int argc, char** argv, std::optional<RunOptions> options) 
     if (!refused.empty()) {
         std::string text = "error: test registrations refused:\n";
         for (const std::string& problem : refused) text += "  " + problem + "\n";
-        write_stderr(text);
+        write_driver_error(text);
         detail::exit_process(101);
     }
     if (auto child_test = detail::requested_child_test()) detail::run_child_test(*child_test, std::move(tests));

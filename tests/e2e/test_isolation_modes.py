@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The isolating mode's two ways of starting children: every isolated_* golden case must
+"""The isolating mode's two ways of starting children: every golden case of the isolating mode (named *isolated*) must
 pass with the fork server (QUARV_ISOLATION=fork, the default) and with re-execution
 (QUARV_ISOLATION=exec), and a fork server's processes must die with the runner.
 
@@ -23,7 +23,7 @@ def check(condition, message):
 
 
 def golden_cases():
-    names = sorted(f[:-5] for f in os.listdir(os.path.join(HERE, "cases")) if f.startswith("isolated_") and f.endswith(".case"))
+    names = sorted(f[:-5] for f in os.listdir(os.path.join(HERE, "cases")) if "isolated" in f and f.endswith(".case"))
     return [n for n in names if n != "isolated_isolation_invalid"]
 
 
