@@ -137,6 +137,7 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
                      ++pauses) {
                     spin_pause();
                 }
+                note_spin_outcome(received_test.has_value());
             }
             while (!received_test) {
                 if (auto timeout = calc_timeout(timeout_queue)) {

@@ -101,6 +101,7 @@ bool WorkerThread::join() {
              ++pauses) {
             spin_pause();
         }
+        note_spin_outcome(joined);
     }
     if (!joined) pthread_join(m_thread, nullptr);
     std::unique_ptr<State> state(std::exchange(m_state, nullptr));
@@ -118,9 +119,25 @@ std::size_t available_parallelism() {
     return hardware == 0 ? 1 : hardware;
 }
 
+namespace {
+// Spins that succeed earn credit and failed ones cost more, so a run of failures turns
+// spinning off until it has paid off again; every 64th check spins anyway to find out.
+std::atomic<int> g_spin_credit{0};
+std::atomic<unsigned> g_spin_checks{0};
+constexpr int max_spin_credit = 16;
+}  // namespace
+
 bool spinning_pays(std::size_t busy_threads) {
     static const std::size_t cpus = available_parallelism();
-    return busy_threads < cpus;
+    if (busy_threads >= cpus) return false;
+    return g_spin_credit.load(std::memory_order_relaxed) >= 0 ||
+           g_spin_checks.fetch_add(1, std::memory_order_relaxed) % 64 == 0;
+}
+
+void note_spin_outcome(bool succeeded) noexcept {
+    int credit = g_spin_credit.load(std::memory_order_relaxed);
+    int next = succeeded ? std::min(credit + 1, max_spin_credit) : std::max(credit - 4, -max_spin_credit);
+    g_spin_credit.store(next, std::memory_order_relaxed);
 }
 
 void spin_pause() noexcept { sched_yield(); }

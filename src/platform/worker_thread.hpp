@@ -48,8 +48,12 @@ std::size_t available_parallelism();
 // used when a CPU is free for the spinning thread.
 inline constexpr std::chrono::microseconds spin_window{60};
 
-// True while spinning is worth it: the run has fewer busy threads than CPUs.
+// True while spinning is worth it: the run has fewer busy threads than CPUs, and recent
+// spins mostly saw the end they waited for (on a machine busy with other work they do
+// not, and each pause may give the CPU away for a whole time slice).
 bool spinning_pays(std::size_t busy_threads);
+// Records whether a spin saw what it waited for.
+void note_spin_outcome(bool succeeded) noexcept;
 
 // A pause inside a spin loop: hands the CPU to a thread waiting for it, such as the test
 // thread just started. A spin makes at most max_spin_pauses of them, since on a busy
