@@ -3,6 +3,7 @@
 //   namespace parser {
 //   QUARV_TEST(reads_empty_input) { quarv::assert_eq(parse("").size(), 0u); }
 //   QUARV_TEST(rejects_garbage, quarv::should_panic("unexpected byte")) { parse("\xff"); }
+//   QUARV_TEST(finishes_soon, quarv::timeout(std::chrono::seconds(5))) { wait_for_reply(); }
 //   QUARV_BENCH(parses_big_input, b) { b.iter([] { return parse(big_input); }); }
 //   }
 //
@@ -18,6 +19,7 @@
 // files: link such libraries with $<LINK_LIBRARY:WHOLE_ARCHIVE,lib> or as object libraries.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,9 +34,10 @@ namespace quarv {
 
 // Attributes accepted after the identifier of QUARV_TEST / QUARV_BENCH.
 struct Attribute {
-    enum class Kind { Ignore, ShouldPanic, SetKind } what;
+    enum class Kind { Ignore, ShouldPanic, SetKind, Timeout } what;
     std::optional<std::string> text;
     TestKind test_kind = TestKind::Unit;
+    std::chrono::nanoseconds limit{0};
 };
 
 inline Attribute ignore() { return {Attribute::Kind::Ignore, std::nullopt}; }
@@ -42,6 +45,14 @@ inline Attribute ignore(std::string reason) { return {Attribute::Kind::Ignore, s
 inline Attribute should_panic() { return {Attribute::Kind::ShouldPanic, std::nullopt}; }
 inline Attribute should_panic(std::string expected) { return {Attribute::Kind::ShouldPanic, std::move(expected)}; }
 inline Attribute kind(TestKind k) { return {Attribute::Kind::SetKind, std::nullopt, k}; }
+// A hard time limit for this test (any duration type: std::chrono::seconds(5), 250ms, ...).
+// Past it the test is reported failed: in the isolating mode its child is killed; in
+// process it is given up on and its thread left running. Overrides QUARV_TEST_TIMEOUT.
+template <class Rep, class Period>
+Attribute timeout(std::chrono::duration<Rep, Period> limit) {
+    return {Attribute::Kind::Timeout, std::nullopt, TestKind::Unit,
+            std::chrono::ceil<std::chrono::nanoseconds>(limit)};
+}
 
 // Every registered test and benchmark, in registration order. Table-driven cases join
 // when sorted_registry() first runs.

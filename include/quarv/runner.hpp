@@ -14,7 +14,8 @@
 
 namespace quarv {
 
-// Two run settings an embedding entry may supply as a unit.
+// Run settings an embedding entry may supply. Only `abort_on_panic` is taken from it;
+// whether to show the output of passing tests stays the command line's choice.
 struct RunOptions {
     // Print the captured output of passing tests as well.
     bool show_output = false;

@@ -6,6 +6,7 @@
 //                          quarv::TestFn::dynamic_test([] { return quarv::ok(); })};
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,11 @@ struct TestDesc {
     bool compile_fail = false;
     bool compile_only = false;
     TestKind test_kind = TestKind::Unit;
+    // Among registered tests with this name (names need not be unique), how many come
+    // before this one in registry order. A child process uses it to pick this very test.
+    std::size_t same_name_index = 0;
+    // A hard time limit of this test (quarv::timeout); none: QUARV_TEST_TIMEOUT, if set, applies.
+    std::optional<std::chrono::nanoseconds> timeout;
 
     static TestDesc named(std::string name) {
         TestDesc desc;

@@ -2,13 +2,13 @@
 
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "execution/caught_failure.hpp"
+#include "platform/capture.hpp"
 #include "platform/panic_report.hpp"
 #include "quarv/section.hpp"
 
@@ -74,7 +74,7 @@ void report_failed_pass(const std::vector<SectionNode*>& path, const SectionRun&
     const SourceLocation& fallback = path.empty() ? run.root.children.front()->where : path.back()->where;
     std::string location = raised_at ? *raised_at : source_position(fallback.file, fallback.line, fallback.column);
     std::string where_in_body = path.empty() ? std::string("outside any section") : "in section " + path_text(path);
-    std::cerr << panic_report(location, shown + "\n" + where_in_body) << std::flush;
+    write_runner_report(panic_report(location, shown + "\n" + where_in_body));
 }
 
 }  // namespace

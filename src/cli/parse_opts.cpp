@@ -6,6 +6,7 @@
 
 #include "cli/parse_opts_impl.hpp"
 #include "cli/usage.hpp"
+#include "model/name_escape.hpp"
 #include "platform/fatal.hpp"
 
 namespace quarv::detail {
@@ -23,6 +24,13 @@ OptionsResult parse_opts(const std::vector<std::string>& args) {
     auto settings = read_quarv_settings(process_env());
     if (!settings) return OptionsInvalid{std::move(settings).error()};
     opts.settings = std::move(settings).value();
+    if (opts.settings.ctest_exact == QuarvSettings::CtestExact::PercentEscaped) {
+        for (std::string& filter : opts.filters) {
+            auto name = percent_unescape_name(filter);
+            if (!name) return OptionsInvalid{"`" + filter + "` is not a percent-escaped test name (QUARV_CTEST_EXACT is `percent`)"};
+            filter = std::move(*name);
+        }
+    }
     if (opts.logfile) {
         // Deprecated but still honoured; a failed write of the warning is ignored.
         std::fputs("warning: `--logfile` is deprecated", stderr);

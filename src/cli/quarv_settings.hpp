@@ -7,6 +7,8 @@
 //   if (!settings) report("error: " + settings.error());
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/env.hpp"
@@ -21,6 +23,18 @@ struct QuarvSettings {
     // default) forks it from a fork server started with the run; "exec" starts the
     // executable anew for every test, so static initialisation runs again in each child.
     bool isolation_exec = false;
+
+    // QUARV_CTEST_EXACT: set by the CTest scripts of quarv_discover_tests, which run one
+    // test by its exact name. "1": the names on the command line are as listed; "percent":
+    // they are percent-escaped (model/name_escape.hpp) because the name is not valid
+    // UTF-8. Either way a run whose names select no test is an error, never a pass.
+    enum class CtestExact { Off, AsGiven, PercentEscaped };
+    CtestExact ctest_exact = CtestExact::Off;
+
+    // QUARV_TEST_TIMEOUT: a hard time limit for every test, in seconds (decimals allowed).
+    // A test past it is stopped (its child killed) or, in process, given up on and reported
+    // failed. A test's own quarv::timeout attribute takes precedence.
+    std::optional<std::chrono::nanoseconds> test_timeout;
 };
 
 // Reads every variable the record covers. A malformed value is an error: the message to

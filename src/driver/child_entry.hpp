@@ -2,7 +2,8 @@
 //
 // A runner whose environment holds __VESK_TEST_INVOKE is a child started by a parent
 // runner to run one test. It runs the test of exactly that name (an ignore mark does not
-// stop it: the parent has decided), measured as a benchmark when
+// stop it: the parent has decided); of several tests with that name, the one whose
+// same_name_index __QUARV_TEST_SAME_NAME_INDEX gives (the first when it is unset), measured as a benchmark when
 // __VESK_TEST_BENCH_BENCHMARKS is "1" and otherwise, for a benchmark, run once as a test.
 // Nothing is captured and no run header or summary is printed: the test writes to the
 // child's own standard output and standard error, which the parent collects. The child

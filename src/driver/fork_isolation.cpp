@@ -22,25 +22,26 @@ bool name_less(const TestDescAndFn& a, const TestDescAndFn& b) {
     return a.descriptor.name.as_slice() < b.descriptor.name.as_slice();
 }
 
-// The forked child's entry: the first test of the requested name, or none, handed to the
-// same child entry a re-executed child runs.
+// The forked child's entry: the tests of the requested name, handed to the same child
+// entry a re-executed child runs, which picks among them by the same-name index exactly
+// as it does there.
 void run_forked_child(void* context) {
     ForkedTests& forked = *static_cast<ForkedTests*>(context);
     std::string name = requested_child_test().value_or(std::string());
     std::vector<TestDescAndFn>& tests = *forked.tests;
-    auto found = tests.end();
+    auto has_name = [&](const TestDescAndFn& test) { return test.descriptor.name.as_slice() == name; };
+    std::vector<TestDescAndFn> named;
     if (forked.sorted) {
-        found = std::lower_bound(tests.begin(), tests.end(), name, [](const TestDescAndFn& test, const std::string& key) {
+        auto found = std::lower_bound(tests.begin(), tests.end(), name, [](const TestDescAndFn& test, const std::string& key) {
             return test.descriptor.name.as_slice() < key;
         });
-        if (found != tests.end() && found->descriptor.name.as_slice() != name) found = tests.end();
+        for (; found != tests.end() && has_name(*found); ++found) named.push_back(std::move(*found));
     } else {
-        found = std::find_if(tests.begin(), tests.end(),
-                             [&](const TestDescAndFn& test) { return test.descriptor.name.as_slice() == name; });
+        for (TestDescAndFn& test : tests) {
+            if (has_name(test)) named.push_back(std::move(test));
+        }
     }
-    std::vector<TestDescAndFn> one;
-    if (found != tests.end()) one.push_back(std::move(*found));
-    run_child_test(name, std::move(one));
+    run_child_test(name, std::move(named));
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ void start_fork_isolation(const TestOpts& opts, const std::vector<TestDescAndFn>
     if (args.empty() || !program_is_startable(args.front())) return;
     g_forked_tests.tests = const_cast<std::vector<TestDescAndFn>*>(&tests);
     g_forked_tests.sorted = std::is_sorted(tests.begin(), tests.end(), name_less);
-    if (auto server = ForkServer::start(run_forked_child, &g_forked_tests, invoke_env_name, bench_env_name)) {
+    if (auto server = ForkServer::start(run_forked_child, &g_forked_tests, parent_pid_env_name)) {
         use_fork_server(std::move(server));
     }
 }

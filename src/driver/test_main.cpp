@@ -8,7 +8,12 @@
 #include "driver/child_entry.hpp"
 #include "driver/console_run.hpp"
 #include "driver/fork_isolation.hpp"
+#include "model/duplicate_names.hpp"
+#include "selection/filter.hpp"
 #include "platform/capture.hpp"
+#include "platform/exit_guard.hpp"
+#include "platform/fatal_signals.hpp"
+#include "platform/live_children.hpp"
 #include "platform/fatal.hpp"
 #include "platform/stdout_stream.hpp"
 #include "quarv/registry.hpp"
@@ -45,6 +50,18 @@ void write_driver_error(const std::string& text) {
     detail::exit_process(101);
 }
 
+// Under CTest each test runs by its exact name: a name that selects nothing means the test
+// was not run, which must not count as a pass.
+void check_ctest_selection(const detail::TestOpts& opts, const std::vector<TestDescAndFn>& tests) {
+    if (opts.settings.ctest_exact == detail::QuarvSettings::CtestExact::Off || opts.list) return;
+    if (!detail::filter_tests(opts, tests).empty()) return;
+    std::string names;
+    for (const std::string& filter : opts.filters) names += (names.empty() ? "`" : ", `") + detail::utf8_lossy(filter) + "`";
+    write_driver_error("error: QUARV_CTEST_EXACT is set and no test matches " + (names.empty() ? "the command line" : names) +
+                 "; the test list CTest holds is out of date or lost a name (discover the tests again)\n");
+    detail::exit_process(101);
+}
+
 }  // namespace
 
 void test_main_with_exit_callback(const std::vector<std::string>& args, std::vector<TestDescAndFn> tests,
@@ -57,10 +74,14 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
         detail::exit_process(101);
     }
     detail::TestOpts opts = std::get<detail::TestOpts>(std::move(parsed));
-    if (options) opts.run_options = *options;
+    // The entry decides whether tests run in child processes; what to show stays the
+    // command line's choice.
+    if (options) opts.run_options.abort_on_panic = options->abort_on_panic;
+    check_ctest_selection(opts, tests);
 
     if (opts.list) {
         auto listed = detail::list_tests_console(opts, std::move(tests));
+        if (listed) listed = detail::stdout_flush();
         if (!listed) exit_with_io_error(listed.error());
         return;
     }
@@ -72,7 +93,15 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
         detail::install_stream_capture();
         detail::install_failure_hook();
     }
+    detail::install_fatal_signal_report();
+    detail::kill_children_on_termination();
+    detail::set_run_in_progress(true);
     auto result = detail::run_tests_console(opts, std::move(tests));
+    detail::set_run_in_progress(false);
+    // Whatever the stream still holds must arrive too, or the run did not report.
+    if (result) {
+        if (auto flushed = detail::stdout_flush(); !flushed) result = detail::unexpected(std::move(flushed).error());
+    }
     detail::remove_failure_hook();
     exit_callback();
     if (!result) exit_with_io_error(result.error());
@@ -102,7 +131,12 @@ void test_main_static(int argc, char** argv, std::optional<RunOptions> options) 
         write_driver_error(text);
         detail::exit_process(101);
     }
+    std::vector<std::pair<std::string, std::size_t>> duplicated = detail::number_same_names(tests);
     if (auto child_test = detail::requested_child_test()) detail::run_child_test(*child_test, std::move(tests));
+    for (const auto& [name, count] : duplicated) {
+        write_driver_error("warning: " + std::to_string(count) + " tests are named `" + name +
+                     "`; each runs as itself, but name filters select them together\n");
+    }
     test_main(args, std::move(tests), options);
     detail::exit_process(0);
 }

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <typeinfo>
 #include <cxxabi.h>
 
+#include "platform/capture.hpp"
 #include "platform/panic_report.hpp"
 #include "quarv/assert.hpp"
 
@@ -54,7 +54,7 @@ FailurePayload report_current_exception(const TestDesc& desc) {
     CaughtException caught = classify_current_exception();
     std::string location =
         caught.location ? *caught.location : source_position(desc.source_path, desc.start_line, desc.start_col);
-    std::cerr << panic_report(location, caught.shown) << std::flush;
+    write_runner_report(panic_report(location, caught.shown));
     return std::move(caught.payload);
 }
 

@@ -1,7 +1,9 @@
 #include "execution/run_loop.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "execution/concurrency.hpp"
 #include "execution/run_test.hpp"
@@ -53,6 +55,95 @@ std::vector<TestDesc> get_timed_out_tests(const std::map<TestId, std::optional<W
     return timed_out;
 }
 
+// A test running in process under a hard time limit. Its thread cannot be stopped: past
+// the deadline the loop reports it failed with what it wrote so far, leaves its thread
+// running (detached), and ignores the result it may still send.
+struct HardDeadline {
+    TestDesc descriptor;
+    Instant start;
+    Instant deadline;
+    std::chrono::nanoseconds limit;
+    CaptureHandle capture;
+};
+
+class HardDeadlines {
+public:
+    // Prepares the capture buffer of a test about to start in process when it has a limit;
+    // null otherwise.
+    CaptureHandle watch(const TestOpts& opts, ExecutionMode mode, bool force_ignore, TestId id, const TestDesc& desc) {
+        if (mode != ExecutionMode::InProcess || force_ignore || desc.ignore) return nullptr;
+        std::optional<std::chrono::nanoseconds> limit = hard_time_limit(opts, desc);
+        if (!limit) return nullptr;
+        auto capture = std::make_shared<CaptureBuffer>();
+        Instant start = now();
+        m_watched.emplace(id, HardDeadline{desc, start, start + *limit, *limit, capture});
+        return opts.nocapture ? nullptr : capture;
+    }
+    void finished(TestId id) { m_watched.erase(id); }
+
+    // The time until the earliest deadline; none when no test is watched.
+    std::optional<std::chrono::nanoseconds> time_left() const {
+        std::optional<Instant> earliest;
+        for (const auto& [id, watched] : m_watched) {
+            if (!earliest || watched.deadline < *earliest) earliest = watched.deadline;
+        }
+        if (!earliest) return std::nullopt;
+        Instant current = now();
+        return *earliest <= current ? std::chrono::nanoseconds(0) : *earliest - current;
+    }
+
+    // A test past its deadline, given up on: its failure, with its output so far. Its id
+    // is remembered so that a result it sends later is dropped.
+    std::optional<CompletedTest> give_up_expired(const TestOpts& opts) {
+        Instant current = now();
+        for (auto it = m_watched.begin(); it != m_watched.end(); ++it) {
+            if (it->second.deadline > current) continue;
+            HardDeadline& watched = it->second;
+            CompletedTest completed{it->first, std::move(watched.descriptor),
+                                    TestResult::failed_with_message("test ran past its time limit of " +
+                                                                    limit_text(watched.limit) +
+                                                                    "; it was given up on and its thread left running"),
+                                    std::nullopt, watched.capture->bytes()};
+            if (opts.time_options) completed.elapsed = TestExecTime{elapsed_since(watched.start)};
+            m_given_up.insert(it->first);
+            m_watched.erase(it);
+            return completed;
+        }
+        return std::nullopt;
+    }
+    bool given_up(TestId id) const { return m_given_up.count(id) > 0; }
+
+private:
+    std::map<TestId, HardDeadline> m_watched;
+    std::set<TestId> m_given_up;
+};
+
+// Receives the next result of a test that was not given up on, waiting at most `timeout`
+// when one is given.
+std::optional<CompletedTest> receive(CompletionQueue& queue, const HardDeadlines& deadlines,
+                                     std::optional<std::chrono::nanoseconds> timeout) {
+    std::optional<Instant> until;
+    if (timeout) until = now() + *timeout;
+    while (true) {
+        std::optional<CompletedTest> message;
+        if (until) {
+            Instant current = now();
+            message = queue.recv_timeout(*until > current ? *until - current : std::chrono::nanoseconds(0));
+            if (!message) return std::nullopt;
+        } else {
+            message = queue.recv();
+        }
+        if (!deadlines.given_up(message->test_id)) return message;
+    }
+}
+
+std::optional<std::chrono::nanoseconds> earliest(std::optional<std::chrono::nanoseconds> a,
+                                                 std::optional<std::chrono::nanoseconds> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
+}
+
 #define QUARV_EMIT(event) QUARV_TRY_IO(notify(event))
 
 }  // namespace
@@ -93,18 +184,37 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
     ExecutionMode mode = opts.run_options.abort_on_panic && !opts.force_run_in_process ? ExecutionMode::ChildProcess
                                                                                          : ExecutionMode::InProcess;
     bool force_ignore = !opts.execute_tests;
+    HardDeadlines deadlines;
 
     if (concurrency == 1) {
         while (!pending.empty()) {
             NumberedTest next = std::move(pending.front());
             pending.pop_front();
             QUARV_EMIT(TestStarting{next.second.descriptor});
-            auto thread = run_test(opts, force_ignore, next.first, std::move(next.second), mode, receiver.sender());
-            // With one test at a time its worker's exit follows its only message, so
-            // joining first and then taking the waiting message costs one wake-up, not two.
-            bool thread_failed = thread && thread->join();
-            CompletedTest completed = receiver.queue->recv();
-            completed.outcome = apply_late_failure(std::move(completed.outcome), thread_failed);
+            CaptureHandle capture = deadlines.watch(opts, mode, force_ignore, next.first, next.second.descriptor);
+            auto thread = run_test(opts, force_ignore, next.first, std::move(next.second), mode, receiver.sender(),
+                                   capture);
+            CompletedTest completed;
+            if (deadlines.time_left()) {
+                // Wait for the result until the deadline; past it the test is given up on.
+                while (true) {
+                    if (auto received_test = receive(*receiver.queue, deadlines, deadlines.time_left())) {
+                        deadlines.finished(received_test->test_id);
+                        completed = join_running(std::move(thread), std::move(*received_test));
+                        break;
+                    }
+                    if (auto given_up = deadlines.give_up_expired(opts)) {
+                        completed = std::move(*given_up);
+                        break;
+                    }
+                }
+            } else {
+                // With one test at a time its worker's exit follows its only message, so
+                // joining first and then taking the waiting message costs one wake-up, not two.
+                bool thread_failed = thread && thread->join();
+                completed = std::move(*receive(*receiver.queue, deadlines, std::nullopt));
+                completed.outcome = apply_late_failure(std::move(completed.outcome), thread_failed);
+            }
             bool stop = completed.outcome.is_failure() && opts.fail_fast;
             QUARV_EMIT(TestCompleted{std::move(completed)});
             if (stop) return {};
@@ -123,7 +233,10 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
                 QUARV_EMIT(TestStarting{next.second.descriptor});
                 // The long-running report needs the descriptor after the test has moved on.
                 timeout_queue.push_back(TimeoutEntry{next.first, next.second.descriptor, deadline});
-                auto thread = run_test(opts, force_ignore, next.first, std::move(next.second), mode, receiver.sender());
+                CaptureHandle capture =
+                    deadlines.watch(opts, mode, force_ignore, next.first, next.second.descriptor);
+                auto thread = run_test(opts, force_ignore, next.first, std::move(next.second), mode, receiver.sender(),
+                                       capture);
                 running.emplace(next.first, std::move(thread));
                 ++in_flight;
             }
@@ -132,28 +245,43 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
             // asleep; spinning then saves the worker waking it up on another CPU.
             if (spinning_pays(in_flight)) {
                 Instant until = last_start + spin_window;
-                for (int pauses = 0; !(received_test = receiver.queue->try_recv()) && pauses < max_spin_pauses &&
-                                     now() < until;
-                     ++pauses) {
+                for (int pauses = 0; pauses < max_spin_pauses && now() < until; ++pauses) {
+                    received_test = receiver.queue->try_recv();
+                    // A late result of a test already given up on is dropped, as receive() does.
+                    if (received_test && deadlines.given_up(received_test->test_id)) received_test.reset();
+                    if (received_test) break;
                     spin_pause();
                 }
                 note_spin_outcome(received_test.has_value());
             }
+            bool given_up = false;
             while (!received_test) {
-                if (auto timeout = calc_timeout(timeout_queue)) {
-                    received_test = receiver.queue->recv_timeout(*timeout);
+                if (auto timeout = earliest(calc_timeout(timeout_queue), deadlines.time_left())) {
+                    received_test = receive(*receiver.queue, deadlines, *timeout);
                     for (TestDesc& desc : get_timed_out_tests(running, timeout_queue)) {
                         QUARV_EMIT(TestRunningLong{std::move(desc)});
                     }
+                    if (!received_test) {
+                        received_test = deadlines.give_up_expired(opts);
+                        given_up = received_test.has_value();
+                    }
                 } else {
-                    received_test = receiver.queue->recv();
+                    received_test = receive(*receiver.queue, deadlines, std::nullopt);
                 }
             }
             auto entry = running.find(received_test->test_id);
             if (entry == running.end()) fatal_error("internal error: a finished test was not among the running tests");
             std::optional<WorkerThread> thread = std::move(entry->second);
             running.erase(entry);
-            CompletedTest completed = join_running(std::move(thread), std::move(*received_test));
+            CompletedTest completed;
+            if (given_up) {
+                // Released without a join: the thread is still running the test.
+                thread.reset();
+                completed = std::move(*received_test);
+            } else {
+                deadlines.finished(received_test->test_id);
+                completed = join_running(std::move(thread), std::move(*received_test));
+            }
             bool stop = completed.outcome.is_failure() && opts.fail_fast;
             QUARV_EMIT(TestCompleted{std::move(completed)});
             --in_flight;
@@ -165,7 +293,7 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
         for (NumberedTest& bench : filtered.benchmarks) {
             QUARV_EMIT(TestStarting{bench.second.descriptor});
             auto thread = run_test(opts, false, bench.first, std::move(bench.second), mode, receiver.sender());
-            CompletedTest completed = join_running(std::move(thread), receiver.queue->recv());
+            CompletedTest completed = join_running(std::move(thread), *receive(*receiver.queue, deadlines, std::nullopt));
             QUARV_EMIT(TestCompleted{std::move(completed)});
         }
     }

@@ -1,12 +1,15 @@
 #include "execution/run_test.hpp"
 
+#include <exception>
 #include <mutex>
+#include <string>
 
 #include "bench/benchmark.hpp"
 #include "execution/caught_failure.hpp"
 #include "model/outcome_rules.hpp"
 #include "platform/capture.hpp"
 #include "platform/fatal.hpp"
+#include "platform/running_tests.hpp"
 
 namespace quarv::detail {
 
@@ -27,25 +30,58 @@ BodyOutcome run_catching(const TestDesc& desc, RunnableTest& runnable) {
     }
 }
 
+// What was thrown out of the runner's own code around a test, as a short text.
+std::string describe_runner_exception() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an unknown exception";
+    }
+}
+
+// The result of a test whose run broke down in the runner's code (memory ran out while
+// collecting its output, say): a failure that says so, so the run loop still hears of it.
+void send_runner_failure(TestId id, const TestDesc& desc, const CompletionSender& sender, const std::string& what) {
+    set_output_capture(nullptr);
+    try {
+        send_or_die(sender, CompletedTest{id, desc,
+                                          TestResult::failed_with_message("the test runner could not finish this test: " + what),
+                                          std::nullopt, {}});
+    } catch (...) {
+        fatal_error("failed to report test result: " + what);
+    }
+}
+
 }  // namespace
 
-void run_test_in_process(TestId id, TestDesc desc, bool nocapture, RunnableTest runnable,
+std::optional<std::chrono::nanoseconds> hard_time_limit(const TestOpts& opts, const TestDesc& desc) {
+    if (desc.timeout) return desc.timeout;
+    return opts.settings.test_timeout;
+}
+
+void run_test_in_process(TestId id, TestDesc&& desc, bool nocapture, RunnableTest runnable,
                          const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options,
-                         CaptureHandle buffer) {
-    if (!buffer) buffer = std::make_shared<CaptureBuffer>();
+                         CaptureHandle capture) {
+    CaptureHandle buffer = capture ? std::move(capture) : std::make_shared<CaptureBuffer>();
+    reset_standard_streams();
     if (!nocapture) set_output_capture(buffer);
     std::optional<Instant> start;
     if (time_options) start = now();
+    std::optional<RunningTestMark> running(std::in_place, desc.name.as_slice());
     BodyOutcome body = run_catching(desc, runnable);
+    running.reset();
     std::optional<TestExecTime> elapsed;
     if (start) elapsed = TestExecTime{elapsed_since(*start)};
     set_output_capture(nullptr);
     TestResult outcome = calc_result(desc, body, time_options, elapsed);
-    send_or_die(sender, CompletedTest{id, std::move(desc), std::move(outcome), elapsed, buffer->bytes()});
+    std::string output = buffer->take();
+    send_or_die(sender, CompletedTest{id, std::move(desc), std::move(outcome), elapsed, std::move(output)});
 }
 
 std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, TestId id, TestDescAndFn test,
-                                     ExecutionMode mode, CompletionSender sender) {
+                                     ExecutionMode mode, CompletionSender sender, CaptureHandle capture) {
     TestDesc& desc = test.descriptor;
     if (force_ignore || desc.ignore) {
         send_or_die(sender, CompletedTest{id, std::move(desc), TestResult::ignored(), std::nullopt, {}});
@@ -69,10 +105,11 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
         RunnableTest runnable;
         CompletionSender sender;
         ExecutionMode mode;
-        CaptureHandle buffer;  // made here, so a trivial test's thread allocates nothing
         bool nocapture;
         std::optional<TestTimeOptions> time_options;
         bool measure_benchmarks;
+        CaptureHandle capture;
+        std::optional<std::chrono::nanoseconds> time_limit;
     };
     struct JobSlot {
         std::mutex mutex;
@@ -84,18 +121,26 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
     };
     auto slot = std::make_shared<JobSlot>();
     std::string thread_name(desc.name.as_slice());
-    CaptureHandle buffer = mode == ExecutionMode::InProcess ? std::make_shared<CaptureBuffer>() : nullptr;
-    slot->job.emplace(Job{id, std::move(desc), std::move(runnable_test), std::move(sender), mode, std::move(buffer),
-                          opts.nocapture, opts.time_options, opts.measure_benchmarks});
+    std::optional<std::chrono::nanoseconds> time_limit = hard_time_limit(opts, desc);
+    // Made here, so a trivial test's thread allocates nothing of its own.
+    if (!capture && mode == ExecutionMode::InProcess) capture = std::make_shared<CaptureBuffer>();
+    slot->job.emplace(Job{id, std::move(desc), std::move(runnable_test), std::move(sender), mode, opts.nocapture,
+                          opts.time_options, opts.measure_benchmarks, std::move(capture), time_limit});
     auto run_job = [slot] {
         std::optional<Job> job = slot->take();
         if (!job) return;
-        if (job->mode == ExecutionMode::InProcess) {
-            run_test_in_process(job->id, std::move(job->desc), job->nocapture, std::move(job->runnable), job->sender,
-                                job->time_options, std::move(job->buffer));
-        } else {
-            spawn_test_subprocess(job->id, job->desc, job->nocapture, job->sender, job->time_options,
-                                  job->measure_benchmarks);
+        // Exactly one result must reach the run loop, even when the runner's own code
+        // around the body throws; otherwise the loop would wait for ever.
+        try {
+            if (job->mode == ExecutionMode::InProcess) {
+                run_test_in_process(job->id, std::move(job->desc), job->nocapture, std::move(job->runnable),
+                                    job->sender, job->time_options, std::move(job->capture));
+            } else {
+                spawn_test_subprocess(job->id, job->desc, job->nocapture, job->sender, job->time_options,
+                                      job->measure_benchmarks, job->time_limit);
+            }
+        } catch (...) {
+            send_runner_failure(job->id, job->desc, job->sender, describe_runner_exception());
         }
     };
     auto started = WorkerThread::start(thread_name, run_job);

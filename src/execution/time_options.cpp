@@ -27,6 +27,14 @@ const TimeThreshold& limits_for(const TestTimeOptions& options, const TestDesc& 
 Duration TestTimeOptions::warn_time(const TestDesc& desc) const { return limits_for(*this, desc).warn_at; }
 Duration TestTimeOptions::critical_time(const TestDesc& desc) const { return limits_for(*this, desc).critical_at; }
 
+std::string limit_text(std::chrono::nanoseconds limit) {
+    std::string text = std::to_string(limit.count() / 1000000000);
+    std::string fraction = std::to_string(limit.count() % 1000000000 + 1000000000).substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) text += "." + fraction;
+    return text + "s";
+}
+
 std::string TestExecTime::to_string() const { return seconds_text(duration, 3); }
 std::string TestSuiteExecTime::to_string() const { return seconds_text(duration, 2); }
 

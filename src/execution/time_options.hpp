@@ -41,6 +41,9 @@ struct TimeThreshold {
 // The interval after which a running test is reported as long-running.
 inline constexpr std::uint64_t long_running_secs = 60;
 
+// A hard time limit as messages name it: seconds without trailing zeros ("0.5s", "2s").
+std::string limit_text(std::chrono::nanoseconds limit);
+
 struct TestTimeOptions {
     bool ensure_time = false;
     TimeThreshold unit_limits{Duration::from_millis(50), Duration::from_millis(100)};

@@ -5,6 +5,7 @@
 #include "formatters/float_text.hpp"
 #include "formatters/json_escape.hpp"
 #include "formatters/styled_writer.hpp"
+#include "model/name_escape.hpp"
 
 namespace quarv::detail {
 
@@ -61,12 +62,13 @@ IoResult<> JsonFormatter::write_discovery_start() {
     return writeln_message("{ \"type\": \"suite\", \"event\": \"discovery\" }\n");
 }
 
+// A name that is not valid UTF-8 is shown with replacement characters in "name", and
+// "escaped_name" follows with the percent-escaped bytes, so a reader can run it back.
 IoResult<> JsonFormatter::write_test_discovered(const TestDesc& desc, std::string_view kind_word) {
-    return writeln_message(JsonLine()
-                               .string("type", kind_word)
-                               .string("event", "discovered")
-                               .string("name", name_of(desc))
-                               .boolean("ignore", desc.ignore)
+    JsonLine line;
+    line.string("type", kind_word).string("event", "discovered").string("name", name_of(desc));
+    if (!is_valid_utf8(name_of(desc))) line.string("escaped_name", percent_escape_name(name_of(desc)));
+    return writeln_message(line.boolean("ignore", desc.ignore)
                                .string("ignore_message", desc.ignore_message.value_or(""))
                                .string("source_path", desc.source_path)
                                .integer("start_line", desc.start_line)

@@ -7,18 +7,6 @@ namespace quarv::detail {
 
 namespace {
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find(from, start)) != std::string::npos; start = at + from.size()) {
-        out.append(text, start, at - start);
-        out += to;
-    }
-    out.append(text, start, std::string::npos);
-    text = std::move(out);
-}
-
 std::string_view trim_ascii_space(std::string_view text) {
     constexpr std::string_view space = " \t\n\v\f\r";
     std::size_t first = text.find_first_not_of(space);
@@ -59,15 +47,55 @@ JunitNames parse_class_name(const TestDesc& desc) {
     return {"unknown", std::string(name)};
 }
 
-// The replacements run in this order, each over the result of the one before; empty
-// sections are removed before the wrapping, so one formed by the wrapper stays.
-std::string str_to_cdata(std::string_view text) {
-    std::string out(text);
-    replace_all(out, "]]>", "]]]]><![CDATA[>");
-    replace_all(out, "<?", "<]]><![CDATA[?");
-    replace_all(out, "\n", "]]>&#xA;<![CDATA[");
-    replace_all(out, "<![CDATA[]]>", "");
-    return "<![CDATA[" + out + "]]>";
+// One scan over the text builds the sections: "]]>" becomes "]]" and ">" in two sections,
+// "<?" becomes "<" and "?", a line feed closes the section, is written as "&#xA;" and a new
+// one opens, and a section that reaches `max_section` bytes is continued in a new one
+// (at a character boundary) after an empty comment: parsers join adjacent sections into
+// one text node and refuse one that grows too big, and the comment keeps them apart
+// without adding text. Empty sections between two breaks are left out; the first and
+// the last section are written even when empty. Deciding on sections rather than
+// rewriting the text keeps the output's own bytes apart from the markup: a captured
+// "<![CDATA[" before a line feed stays text.
+std::string str_to_cdata(std::string_view text, std::size_t max_section) {
+    std::string out = "<![CDATA[";
+    out.reserve(text.size() + text.size() / 8 + 16);
+    std::size_t section_start = out.size();  // where the open section's text begins
+    auto close_and_open = [&](std::string_view between) {
+        if (out.size() == section_start && section_start != 9) {
+            // The open section is empty and not the first: drop its opening instead.
+            out.resize(section_start - 9);
+            out += between;
+        } else {
+            out += "]]>";
+            out += between;
+        }
+        out += "<![CDATA[";
+        section_start = out.size();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == ']' && text.compare(i, 3, "]]>") == 0) {
+            out += "]]";
+            close_and_open("");
+            out += '>';
+            i += 2;
+        } else if (c == '<' && i + 1 < text.size() && text[i + 1] == '?') {
+            out += '<';
+            close_and_open("");
+            out += '?';
+            ++i;
+        } else if (c == '\n') {
+            close_and_open("&#xA;");
+        } else {
+            // A long run is continued in a new section, never inside a UTF-8 sequence.
+            if (out.size() - section_start >= max_section && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+                close_and_open("<!---->");
+            }
+            out += c;
+        }
+    }
+    out += "]]>";
+    return out;
 }
 
 IoResult<> JunitFormatter::write_message(std::string_view text) { return m_output.write_all(text); }

@@ -65,8 +65,12 @@ struct JunitNames {
 JunitNames parse_class_name(const TestDesc& desc);
 
 // Captured output as CDATA sections that cannot end the surrounding element: "]]>" and
-// "<?" are split across sections and each line feed is written as "&#xA;" between
-// sections. The text should already be legal XML characters (xml_legal_text).
-std::string str_to_cdata(std::string_view text);
+// "<?" are split across sections, each line feed is written as "&#xA;" between sections,
+// and no section holds more than `max_section` bytes (a long run continues after an empty
+// comment, "<!---->", since parsers refuse huge text nodes), so
+// a parser reads back exactly the text. The text should already be legal XML characters
+// (xml_legal_text).
+inline constexpr std::size_t cdata_section_limit = 1 << 20;
+std::string str_to_cdata(std::string_view text, std::size_t max_section = cdata_section_limit);
 
 }  // namespace quarv::detail

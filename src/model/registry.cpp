@@ -98,6 +98,7 @@ void add_registry_entry(std::string name, SourceLocation where, TestFn body, con
                 desc.should_panic = attribute.text ? ShouldPanic::with_message(*attribute.text) : ShouldPanic::any();
                 break;
             case Attribute::Kind::SetKind: desc.test_kind = attribute.test_kind; break;
+            case Attribute::Kind::Timeout: desc.timeout = attribute.limit; break;
         }
     }
     registry().push_back(TestDescAndFn{std::move(desc), std::move(body)});

@@ -72,6 +72,24 @@ CaptureHandle set_output_capture(CaptureHandle handle) {
     return previous;
 }
 
+void reset_standard_streams() {
+    for (std::ostream* stream : {static_cast<std::ostream*>(&std::cout), static_cast<std::ostream*>(&std::cerr),
+                                 static_cast<std::ostream*>(&std::clog)}) {
+        // Only a changed stream is written to: other threads read these fields all the time.
+        if (stream->exceptions() != std::ios::goodbit) stream->exceptions(std::ios::goodbit);
+        if (stream->rdstate() != std::ios::goodbit) stream->clear();
+    }
+}
+
+void write_runner_report(std::string_view text) {
+    if (CaptureBuffer* buffer = t_capture.get()) {
+        buffer->append(text);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
 void install_stream_capture() {
     static const bool installed = [] {
         for (std::ostream* stream : {static_cast<std::ostream*>(&std::cout), static_cast<std::ostream*>(&std::cerr),

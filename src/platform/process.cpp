@@ -7,6 +7,9 @@
 // process the child started in the background still holds the pipes open.
 #include "platform/process.hpp"
 
+#include <algorithm>
+#include "platform/live_children.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -150,10 +153,30 @@ void read_remaining(Sink& sink, char* buffer, std::size_t size) {
     }
 }
 
+// Kills the child `pid` once `deadline` has passed; `killed` records that it happened.
+struct Deadline {
+    std::optional<std::chrono::steady_clock::time_point> at;
+    pid_t pid = -1;
+    bool killed = false;
+
+    // Milliseconds poll may wait before the deadline (-1: no limit).
+    int poll_timeout() const {
+        if (!at || killed) return -1;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - std::chrono::steady_clock::now());
+        return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1000 * 1000));
+    }
+    void kill_if_due() {
+        if (!at || killed || std::chrono::steady_clock::now() < *at) return;
+        ::kill(pid, SIGKILL);
+        killed = true;
+    }
+};
+
 // Reads both pipes as data arrives until both are at end of file or, when `pidfd` is
 // valid, until the child has exited and the pipes hold nothing more. A failing poll (which
-// leaves nothing sensible to wait for) ends the drain with what was read so far.
-void drain(std::vector<Sink> sinks, int pidfd) {
+// leaves nothing sensible to wait for) ends the drain with what was read so far. A child
+// past its deadline is killed; draining goes on until its pipes close.
+void drain(std::vector<Sink> sinks, int pidfd, Deadline& deadline) {
     static constexpr std::size_t buffer_size = 64 * 1024;
     std::vector<char> buffer(buffer_size);
     auto any_open = [&] {
@@ -171,10 +194,13 @@ void drain(std::vector<Sink> sinks, int pidfd) {
             owners.push_back(&sink);
         }
         if (pidfd >= 0) watched.push_back(pollfd{pidfd, POLLIN, 0});
-        if (::poll(watched.data(), watched.size(), -1) < 0) {
+        int ready = ::poll(watched.data(), watched.size(), deadline.poll_timeout());
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        deadline.kill_if_due();
+        if (ready == 0) continue;
         for (std::size_t i = 0; i < owners.size(); ++i) {
             if (watched[i].revents != 0) read_once(*owners[i], buffer.data(), buffer.size());
         }
@@ -188,10 +214,20 @@ void drain(std::vector<Sink> sinks, int pidfd) {
 
 }  // namespace
 
-void drain_output(int out_fd, int err_fd, std::string& out, std::string& err, int exit_fd) {
-    OwnedFd out_end(out_fd, real_process_syscalls());
-    OwnedFd err_end(err_fd, real_process_syscalls());
-    drain({Sink{&out_end, &out}, Sink{&err_end, &err}}, exit_fd);
+bool drain_output(const std::vector<std::pair<int, std::string*>>& pipes, int exit_fd, pid_t pid,
+                  std::optional<std::chrono::nanoseconds> time_limit) {
+    std::vector<OwnedFd> ends;
+    ends.reserve(pipes.size());
+    std::vector<Sink> sinks;
+    for (const auto& [fd, bytes] : pipes) {
+        ends.emplace_back(fd, real_process_syscalls());
+        sinks.push_back(Sink{&ends.back(), bytes});
+    }
+    Deadline deadline;
+    deadline.pid = pid;
+    if (time_limit) deadline.at = std::chrono::steady_clock::now() + *time_limit;
+    drain(std::move(sinks), exit_fd, deadline);
+    return deadline.killed;
 }
 
 bool program_is_startable(const std::string& program) {
@@ -219,6 +255,12 @@ IoResult<ProcessOutput> run_process(const ProcessCommand& command, const Process
     bool captured = command.stdio == ChildStdio::Captured;
     Pipe out;
     Pipe err;
+    Pipe status_pipe;
+    if (command.status_fd >= 0) {
+        auto made = make_pipe(syscalls);
+        if (!made) return unexpected(std::move(made).error());
+        status_pipe = std::move(made).value();
+    }
     if (captured) {
         auto made_out = make_pipe(syscalls);
         if (!made_out) return unexpected(std::move(made_out).error());
@@ -242,6 +284,9 @@ IoResult<ProcessOutput> run_process(const ProcessCommand& command, const Process
         posix_spawn_file_actions_adddup2(&setup.actions, out.write_end.get(), STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&setup.actions, err.write_end.get(), STDERR_FILENO);
     }
+    if (status_pipe.write_end.is_open()) {
+        posix_spawn_file_actions_adddup2(&setup.actions, status_pipe.write_end.get(), command.status_fd);
+    }
     sigset_t no_signals;
     sigemptyset(&no_signals);
     posix_spawnattr_setsigmask(&setup.attributes, &no_signals);
@@ -260,16 +305,45 @@ IoResult<ProcessOutput> run_process(const ProcessCommand& command, const Process
     // arrives when the child is done.
     out.write_end.reset();
     err.write_end.reset();
+    status_pipe.write_end.reset();
+    track_child(pid);
     int pidfd = open_pidfd(pid);
     ProcessOutput output;
-    if (captured) drain({Sink{&out.read_end, &output.stdout_bytes}, Sink{&err.read_end, &output.stderr_bytes}}, pidfd);
+    Deadline deadline;
+    deadline.pid = pid;
+    if (command.time_limit) deadline.at = std::chrono::steady_clock::now() + *command.time_limit;
+    std::vector<Sink> sinks;
+    if (captured) {
+        sinks.push_back(Sink{&out.read_end, &output.stdout_bytes});
+        sinks.push_back(Sink{&err.read_end, &output.stderr_bytes});
+    }
+    if (status_pipe.read_end.is_open()) sinks.push_back(Sink{&status_pipe.read_end, &output.status_bytes});
+    if (!sinks.empty()) drain(std::move(sinks), pidfd, deadline);
     if (pidfd >= 0) ::close(pidfd);
 
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        // ECHILD: the process ignores SIGCHLD, so the child was reaped without a status.
-        if (errno != EINTR) return unexpected(IoError::from_errno(errno));
+    // With a deadline still to watch (nothing was drained), wait by polling the exit.
+    while (deadline.at && !deadline.killed) {
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) {
+            untrack_child(pid);
+            return unexpected(IoError::from_errno(errno));
+        }
+        deadline.kill_if_due();
+        ::usleep(2000);
     }
+    if (!deadline.at || deadline.killed) {
+        while (::waitpid(pid, &status, 0) < 0) {
+            // ECHILD: the process ignores SIGCHLD, so the child was reaped without a status.
+            if (errno != EINTR) {
+                untrack_child(pid);
+                return unexpected(IoError::from_errno(errno));
+            }
+        }
+    }
+    untrack_child(pid);
+    output.timed_out = deadline.killed;
     if (WIFEXITED(status)) output.exit.code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) output.exit.signal = WTERMSIG(status);
     return output;

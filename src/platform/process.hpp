@@ -11,6 +11,7 @@
 // (the runner ignores SIGPIPE; its children should not).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -31,6 +32,13 @@ struct ProcessCommand {
     std::vector<std::pair<std::string, std::string>> env_set;
     std::vector<std::string> env_remove;
     ChildStdio stdio = ChildStdio::Captured;
+    // When not negative, the child gets the write end of one more pipe as this descriptor
+    // (whatever the stdio setting); what it writes there comes back as `status_bytes`. A
+    // child can report through it what its exit status alone cannot prove.
+    int status_fd = -1;
+    // When set, a child still running this long after its start is killed (SIGKILL) and
+    // ProcessOutput::timed_out is set; what it wrote until then is kept.
+    std::optional<std::chrono::nanoseconds> time_limit;
 };
 
 // How a child ended: a normal exit with its code, or the signal that killed it.
@@ -43,6 +51,8 @@ struct ProcessOutput {
     ProcessExit exit;
     std::string stdout_bytes;  // empty when inherited
     std::string stderr_bytes;  // empty when inherited
+    std::string status_bytes;  // what the child wrote to its status descriptor
+    bool timed_out = false;    // killed for running past time_limit
 };
 
 // The system calls whose failures decide whether a child starts, replaceable so that tests
@@ -63,10 +73,13 @@ const ProcessSyscalls& real_process_syscalls();
 IoResult<ProcessOutput> run_process(const ProcessCommand& command,
                                     const ProcessSyscalls& syscalls = real_process_syscalls());
 
-// Reads the two pipe ends `out_fd` and `err_fd` (taken over and closed) into `out` and
-// `err` as data arrives, until both are at end of file or, when `exit_fd` is valid, until
-// `exit_fd` is readable (the child has ended) and the pipes hold nothing more.
-void drain_output(int out_fd, int err_fd, std::string& out, std::string& err, int exit_fd);
+// Reads each pipe end of `pipes` (taken over and closed) into the string beside it as data
+// arrives, until all are at end of file or, when `exit_fd` is valid, until `exit_fd` is
+// readable (the child has ended) and the pipes hold nothing more. With a `time_limit`,
+// the child `pid` is killed (SIGKILL) once that long has passed and draining goes on
+// until its pipes close; returns whether it was killed.
+bool drain_output(const std::vector<std::pair<int, std::string*>>& pipes, int exit_fd, pid_t pid,
+                  std::optional<std::chrono::nanoseconds> time_limit);
 
 // Whether `program` names an executable file, found as run_process would find it (a
 // name without '/' is looked up in PATH).

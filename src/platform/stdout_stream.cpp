@@ -20,13 +20,15 @@ IoResult<> stdout_write_all(std::string_view bytes) {
     if (bytes.empty()) return {};
     errno = 0;
     std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    if (written != bytes.size()) return unexpected(last_stdout_error());
+    // On a line-buffered stream fwrite reports every byte as taken even when the flush of
+    // a completed line failed; only the stream's error flag tells.
+    if (written != bytes.size() || std::ferror(stdout)) return unexpected(last_stdout_error());
     return {};
 }
 
 IoResult<> stdout_flush() {
     errno = 0;
-    if (std::fflush(stdout) != 0) return unexpected(last_stdout_error());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return unexpected(last_stdout_error());
     return {};
 }
 

@@ -26,3 +26,7 @@ std::string current_thread_name() {
 long current_thread_os_id() { return static_cast<long>(::syscall(SYS_gettid)); }
 
 }  // namespace quarv::detail
+
+namespace quarv::detail {
+long current_process_id() { return static_cast<long>(::getpid()); }
+}  // namespace quarv::detail

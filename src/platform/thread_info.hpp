@@ -14,5 +14,7 @@ void borrow_current_thread_name(const std::string& name);
 std::string current_thread_name();
 // The operating system's numeric id of the calling thread.
 long current_thread_os_id();
+// The id of this process.
+long current_process_id();
 
 }  // namespace quarv::detail

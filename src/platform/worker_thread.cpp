@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/fatal.hpp"
+#include "platform/fatal_signals.hpp"
 #include "platform/stack_pool.hpp"
 #include "platform/thread_info.hpp"
 
@@ -34,6 +35,8 @@ void* run_worker(void* argument) {
     std::string short_name = state->name.substr(0, 15);
     pthread_setname_np(pthread_self(), short_name.c_str());
     borrow_current_thread_name(state->name);  // the state outlives the thread
+    // The fatal-signal report needs stack space even when the test overflowed its own.
+    AlternateSignalStack signal_stack;
     try {
         state->body();
     } catch (...) {

@@ -2,7 +2,11 @@
 // elements by result kind, escaping, and the unsupported listing operations.
 #include <quarv/quarv.hpp>
 
+#include <algorithm>
+#include <optional>
+
 #include "formatters/junit_formatter.hpp"
+#include "platform/utf8.hpp"
 #include "formatters_recording.hpp"
 
 namespace formatters_junit {
@@ -128,6 +132,63 @@ QUARV_TEST(merged_doctests_report) {
     Harness h;
     quarv::assert_true(h.formatter.write_merged_doctests_times(2.0, 0.125).has_value());
     quarv::assert_eq(h.record->text, std::string("<report total_time=\"2\" compilation_time=\"0.125\"></report>\n"));
+}
+
+}  // namespace formatters_junit
+
+namespace formatters_junit {
+
+namespace {
+// Reads CDATA output back the way an XML parser does: section contents end at the first
+// "]]>", "&#xA;" between sections is a line feed, an empty comment adds nothing. Empty when the text is not made of
+// those two pieces.
+std::optional<std::string> read_cdata(std::string_view xml, std::size_t* longest_section) {
+    std::string text;
+    *longest_section = 0;
+    while (!xml.empty()) {
+        if (xml.substr(0, 5) == "&#xA;") {
+            text += '\n';
+            xml.remove_prefix(5);
+        } else if (xml.substr(0, 7) == "<!---->") {
+            xml.remove_prefix(7);
+        } else if (xml.substr(0, 9) == "<![CDATA[") {
+            std::size_t end = xml.find("]]>", 9);
+            if (end == std::string_view::npos) return std::nullopt;
+            text.append(xml.substr(9, end - 9));
+            *longest_section = std::max(*longest_section, end - 9);
+            xml.remove_prefix(end + 3);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+}  // namespace
+
+// Every text comes back unchanged, including section markers of its own next to line
+// feeds, and long text is cut into sections of bounded size at character boundaries.
+QUARV_TEST(cdata_reads_back_as_the_same_text) {
+    const std::string texts[] = {
+        "", "\n", "\n\n", "<![CDATA[\n", "<![CDATA[]]>", "x<![CDATA[\n]]>\n<![CDATA[", "]]]]>>", "<?<?" "?>]]>\n",
+        "a]]>\n<?b", "<![CDATA[<![CDATA[\n\n", "caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80 end",
+    };
+    for (const std::string& text : texts) {
+        for (std::size_t limit : {std::size_t(1) << 20, std::size_t(3)}) {
+            std::size_t longest = 0;
+            std::string xml = quarv::detail::str_to_cdata(text, limit);
+            auto back = read_cdata(xml, &longest);
+            quarv::assert_true(back.has_value(), "not CDATA: " + xml);
+            quarv::assert_eq(*back, text);
+            // Three bytes, plus the rest of a four-byte character, plus a split marker.
+            quarv::assert_true(longest <= limit + 4, "section too long in " + xml);
+            quarv::assert_true(quarv::detail::is_valid_utf8(xml), "a character was cut: " + xml);
+        }
+    }
+    std::size_t longest = 0;
+    std::string big(3u << 20, 'x');
+    auto back = read_cdata(quarv::detail::str_to_cdata(big), &longest);
+    quarv::assert_true(back == big);
+    quarv::assert_eq(longest, std::size_t(1) << 20);
 }
 
 }  // namespace formatters_junit

@@ -3,6 +3,7 @@
 #include <quarv/quarv.hpp>
 
 #include <iostream>
+#include <unistd.h>
 
 #include "execution/child_process.hpp"
 #include "execution/run_test.hpp"
@@ -26,11 +27,19 @@ QUARV_TEST(command_carries_the_protocol) {
         using Vars = std::vector<std::pair<std::string, std::string>>;
         Vars expected{{"__VESK_TEST_INVOKE", "a::b"}};
         if (c.measure) expected.emplace_back("__VESK_TEST_BENCH_BENCHMARKS", "1");
+        expected.emplace_back("__QUARV_TEST_DONE_FD", "3");
+        expected.emplace_back("__QUARV_TEST_PARENT_PID", std::to_string(::getpid()));
         quarv::assert_true(command.env_set == expected);
+        quarv::assert_eq(command.status_fd, 3);
         // Not measuring: the variable is taken out even if the runner inherited it.
-        quarv::assert_true(command.env_remove ==
-                           (c.measure ? std::vector<std::string>{} : std::vector<std::string>{"__VESK_TEST_BENCH_BENCHMARKS"}));
+        std::vector<std::string> removed;
+        if (!c.measure) removed.emplace_back("__VESK_TEST_BENCH_BENCHMARKS");
+        removed.emplace_back("__QUARV_TEST_SAME_NAME_INDEX");
+        quarv::assert_true(command.env_remove == removed);
     }
+    // The second of two tests named alike is asked for by its position.
+    auto second = quarv::detail::child_command("./suite", "a::b", false, false, 1);
+    quarv::assert_true(second.env_set[1] == std::pair<std::string, std::string>("__QUARV_TEST_SAME_NAME_INDEX", "1"));
 }
 
 QUARV_TEST(stderr_delimiter_follows_a_line_end) {

@@ -17,7 +17,12 @@ using quarv::detail::ProcessCommand;
 using quarv::detail::ProcessOutput;
 using quarv::detail::run_process;
 
-ProcessCommand shell(std::string script) { return ProcessCommand{"/bin/sh", {"-c", std::move(script)}, {}, {}, ChildStdio::Captured}; }
+ProcessCommand shell(std::string script) {
+    ProcessCommand command;
+    command.program = "/bin/sh";
+    command.args = {"-c", std::move(script)};
+    return command;
+}
 
 ProcessOutput run_ok(const ProcessCommand& command) {
     auto done = run_process(command);
@@ -111,7 +116,9 @@ QUARV_TEST(a_program_that_cannot_start_is_an_error) {
         {"", "Custom { kind: InvalidInput, error: \"no program path to start\" }"},
     };
     for (const Case& c : cases) {
-        auto done = run_process(ProcessCommand{c.program, {}, {}, {}, ChildStdio::Captured});
+        ProcessCommand command;
+        command.program = c.program;
+        auto done = run_process(command);
         quarv::assert_true(!done.has_value(), c.program);
         quarv::assert_eq(done.error().describe(), std::string(c.described));
     }
@@ -175,6 +182,33 @@ QUARV_TEST(failed_system_calls_leave_no_descriptor_open) {
         quarv::assert_eq(injected::g_opened.size(), static_cast<std::size_t>(2 * std::min(c.pipes_allowed, 2)));
         quarv::assert_true(injected::g_opened == injected::g_closed, "descriptors left open or closed twice");
     }
+}
+
+}  // namespace process
+
+namespace process {
+
+// A child past its time limit is killed, what it wrote before stays, and the caller is
+// back soon after the limit: with captured output, and with inherited output (nothing to
+// drain, so the exit itself is watched).
+QUARV_TEST(a_child_past_its_time_limit_is_killed) {
+    for (ChildStdio stdio : {ChildStdio::Captured, ChildStdio::Inherited}) {
+        ProcessCommand command = shell(stdio == ChildStdio::Captured ? "echo before; exec sleep 30" : "exec sleep 30");
+        command.stdio = stdio;
+        command.time_limit = std::chrono::milliseconds(200);
+        auto start = std::chrono::steady_clock::now();
+        ProcessOutput output = run_ok(command);
+        auto took = std::chrono::steady_clock::now() - start;
+        quarv::assert_true(output.timed_out);
+        quarv::assert_true(output.exit.signal == std::optional<int>(9));
+        if (stdio == ChildStdio::Captured) quarv::assert_eq(output.stdout_bytes, std::string("before\n"));
+        quarv::assert_true(took < std::chrono::seconds(10), "the limit did not stop the wait");
+    }
+    ProcessCommand quick = shell("exit 0");
+    quick.time_limit = std::chrono::seconds(30);
+    ProcessOutput output = run_ok(quick);
+    quarv::assert_true(!output.timed_out);
+    quarv::assert_true(output.exit.code == std::optional<int>(0));
 }
 
 }  // namespace process
