@@ -22,9 +22,22 @@ def check(condition, message):
         failures.append(message)
 
 
+def case_program(name):
+    with open(os.path.join(HERE, "cases", name + ".case")) as text:
+        for line in text:
+            if line.startswith("program:"):
+                return line.split(":", 1)[1].strip()
+    return ""
+
+
+# Every case that runs a suite linked with the isolating entry (their programs are named
+# *isolated*, as are the cases of the isolating mode's own behaviour): the hard time
+# limits, early exits, broken streams, same-name tests and --show-output of the reliability
+# cases included.
 def golden_cases():
-    names = sorted(f[:-5] for f in os.listdir(os.path.join(HERE, "cases")) if "isolated" in f and f.endswith(".case"))
-    return [n for n in names if n != "isolated_isolation_invalid"]
+    names = sorted(f[:-5] for f in os.listdir(os.path.join(HERE, "cases")) if f.endswith(".case"))
+    chosen = [n for n in names if "isolated" in n or "isolated" in case_program(n)]
+    return [n for n in chosen if n != "isolated_isolation_invalid"]
 
 
 def children_of(pid):
@@ -74,6 +87,10 @@ def main():
                              + golden_cases(), env=dict(os.environ, QUARV_ISOLATION=mode),
                              capture_output=True, text=True)
         check(run.returncode == 0, f"golden cases with QUARV_ISOLATION={mode}:\n{run.stdout}{run.stderr}")
+    cases = golden_cases()
+    for expected in ("faults_exits_isolated", "faults_timeout_isolated", "faults_twins_isolated",
+                     "faults_streams_isolated", "faults_isolated_show_output"):
+        check(expected in cases, f"{expected} is not among the cases checked in both modes")
     check_processes_die_with_runner(args.bin_dir)
     for failure in failures:
         print("FAILED:", failure)
