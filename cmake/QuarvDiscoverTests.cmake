@@ -9,7 +9,10 @@
 #     [PROPERTIES name value ...]   # more test properties, as for set_tests_properties
 #     [DISCOVERY_TIMEOUT seconds]   # for listing the tests; default 5
 #     [DISCOVERY_MODE POST_BUILD|PRE_TEST]
-#     [IGNORED DISABLED|SKIP])
+#     [IGNORED DISABLED|SKIP]
+#     [TEST_LIST var]               # names the CTest names go into; default <target>_TESTS
+#     [REPORT_DIR dir]              # each test writes its JUnit report file there
+#     [TEST_FILTER regex])          # register only the tests whose name matches
 #
 # The executable is asked for its tests with `--list`; each test NAME is registered as
 #
@@ -32,10 +35,22 @@
 # and for imported executables). A failing listing fails the build (POST_BUILD) or
 # ctest (PRE_TEST) with the executable's output.
 #
-# Registered tests run with TEST_TOTAL_SHARDS, TEST_SHARD_INDEX and TEST_SHARD_STATUS_FILE
-# removed from their environment: a single --exact test is never split further (use
+# Registered tests run with TEST_TOTAL_SHARDS, TEST_SHARD_INDEX, TEST_SHARD_STATUS_FILE and
+# TESTBRIDGE_TEST_ONLY removed from their environment: a single --exact test is never split further (use
 # `ctest -I` or CTest's own parallelism to spread CTest tests). PROPERTIES are applied
 # after this, so an ENVIRONMENT_MODIFICATION of your own replaces it.
+#
+# TEST_LIST names a variable that the generated CTest script sets to the registered CTest
+# names (for ctest -S scripts and TEST_INCLUDE_FILES that include it; a name holding ";"
+# reads as several elements there). REPORT_DIR gives every registered test its own
+# QUARV_JUNIT_FILE in that directory (created at discovery; relative paths start in the
+# current binary directory): the file name is the CTest name with characters outside
+# [A-Za-z0-9_-] as "_", cut to 80 characters, "-", and the SHA-1 of the whole CTest name,
+# so no two tests share a file. TEST_FILTER is a CMake regular expression matched against
+# each quarv name at discovery; the others are not registered at all.
+#
+# Discovery reads the listing in time linear in the number of tests (10,000 tests in
+# about a second; bench/discovery_bench.py measures it).
 #
 # Arguments and property values may contain spaces and quotes but not semicolons; a
 # semicolon separates list elements as everywhere in CMake.
@@ -43,7 +58,7 @@
 function(quarv_discover_tests target)
   cmake_parse_arguments(PARSE_ARGV 1 arg
     ""
-    "TEST_PREFIX;TEST_SUFFIX;WORKING_DIRECTORY;DISCOVERY_TIMEOUT;DISCOVERY_MODE;IGNORED"
+    "TEST_PREFIX;TEST_SUFFIX;WORKING_DIRECTORY;DISCOVERY_TIMEOUT;DISCOVERY_MODE;IGNORED;TEST_LIST;REPORT_DIR;TEST_FILTER"
     "EXTRA_ARGS;LABELS;PROPERTIES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quarv_discover_tests: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
@@ -72,6 +87,12 @@ function(quarv_discover_tests target)
   endif()
   if(NOT arg_IGNORED MATCHES "^(DISABLED|SKIP)$")
     message(FATAL_ERROR "quarv_discover_tests: IGNORED must be DISABLED or SKIP, not `${arg_IGNORED}`")
+  endif()
+  if(NOT arg_TEST_LIST)
+    set(arg_TEST_LIST "${target}_TESTS")
+  endif()
+  if(arg_REPORT_DIR)
+    get_filename_component(arg_REPORT_DIR "${arg_REPORT_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   endif()
   list(LENGTH arg_PROPERTIES property_words)
   math(EXPR odd "${property_words} % 2")
@@ -116,6 +137,9 @@ function(quarv_discover_tests target)
   string(APPEND params "set(QUARV_WORKING_DIRECTORY [==[${arg_WORKING_DIRECTORY}]==])\n")
   string(APPEND params "set(QUARV_DISCOVERY_TIMEOUT [==[${arg_DISCOVERY_TIMEOUT}]==])\n")
   string(APPEND params "set(QUARV_IGNORED [==[${arg_IGNORED}]==])\n")
+  string(APPEND params "set(QUARV_TEST_LIST [==[${arg_TEST_LIST}]==])\n")
+  string(APPEND params "set(QUARV_REPORT_DIR [==[${arg_REPORT_DIR}]==])\n")
+  string(APPEND params "set(QUARV_TEST_FILTER [==[${arg_TEST_FILTER}]==])\n")
   # CTest scripts do not know where cmake is; the listing step needs it for `cmake -E`.
   string(APPEND params "set(QUARV_CMAKE_COMMAND [==[${CMAKE_COMMAND}]==])\n")
   foreach(list_name EXTRA_ARGS LABELS PROPERTIES)

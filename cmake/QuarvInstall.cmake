@@ -1,4 +1,4 @@
-# Install rules: headers, the libraries, a CMake package and a pkg-config file.
+# Install rules: headers, the libraries, a CMake package and pkg-config files.
 #
 #   cmake --install build --prefix /opt/quarv
 #
@@ -7,7 +7,7 @@
 #   lib/libquarv.a, lib/libquarv_main.a (and libquarv_main_isolated.a)
 #   lib/cmake/quarv/quarvConfig.cmake, quarvConfigVersion.cmake, quarvTargets*.cmake,
 #                   QuarvDiscoverTests.cmake, QuarvDiscoverTestsImpl.cmake
-#   lib/pkgconfig/quarv.pc
+#   lib/pkgconfig/quarv.pc, quarv-main.pc, quarv-main-isolated.pc
 #
 # find_package(quarv CONFIG) then provides quarv::quarv, quarv::main,
 # quarv::main_isolated and quarv_discover_tests(). Included at the end of the top-level
@@ -77,5 +77,13 @@ foreach(_quarv_dir LIBDIR INCLUDEDIR)
     set(QUARV_PC_${_quarv_dir} "\${prefix}/${CMAKE_INSTALL_${_quarv_dir}}")
   endif()
 endforeach()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/quarv.pc.in ${CMAKE_CURRENT_BINARY_DIR}/quarv.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quarv.pc DESTINATION ${_quarv_pc_dir})
+# quarv.pc is the library alone; quarv-main.pc and quarv-main-isolated.pc add one of the
+# two main() functions and require quarv.pc, so pkg-config lists them before the library.
+set(_quarv_pc_files quarv quarv-main)
+if(TARGET quarv_main_isolated)
+  list(APPEND _quarv_pc_files quarv-main-isolated)
+endif()
+foreach(_quarv_pc ${_quarv_pc_files})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${_quarv_pc}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${_quarv_pc}.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${_quarv_pc}.pc DESTINATION ${_quarv_pc_dir})
+endforeach()

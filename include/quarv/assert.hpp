@@ -4,6 +4,8 @@
 //   if (bad) quarv::panic("state is corrupt");     // ends the test body at once
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <ostream>
 #include <sstream>
 #include <string>

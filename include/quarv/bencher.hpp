@@ -6,6 +6,8 @@
 //   }
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -11,6 +11,8 @@
 // isolating mode (quarv::main_isolated) captures everything a test's process writes.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <functional>
 #include <memory>
 #include <thread>

@@ -12,6 +12,8 @@
 // the fixture as spelled in the macro. Attributes follow the identifier.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <type_traits>
 
 #include "quarv/registry.hpp"
@@ -60,8 +62,11 @@ Result run_fixture() {
         return ::quarv::detail::run_fixture<QUARV_DETAIL_FIXTURE_CLASS(identifier), QuarvTag>();             \
     }                                                                                                        \
     }                                                                                                        \
+    namespace {                                                                                              \
+    struct QUARV_DETAIL_CAT(quarv_fixture_tag_, identifier);                                                 \
+    }                                                                                                        \
     static ::quarv::detail::QualifiedFunctionName QUARV_DETAIL_CAT(quarv_fixture_where_, identifier)() {     \
-        return {__PRETTY_FUNCTION__};                                                                        \
+        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_fixture_tag_, identifier)>()};    \
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_fixture_registrar_,      \
                                                                               identifier){                   \

@@ -4,6 +4,8 @@
 //   QUARV_TEST(adds) { quarv::assert_eq(1 + 1, 2); }
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include "quarv/assert.hpp"
 #include "quarv/bencher.hpp"
 #include "quarv/capture.hpp"

@@ -13,6 +13,8 @@
 // registered, and the program exits with status 101.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <functional>
 #include <string>
 #include <type_traits>

@@ -19,7 +19,10 @@
 // files: link such libraries with $<LINK_LIBRARY:WHOLE_ARCHIVE,lib> or as object libraries.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,10 +37,11 @@ namespace quarv {
 
 // Attributes accepted after the identifier of QUARV_TEST / QUARV_BENCH.
 struct Attribute {
-    enum class Kind { Ignore, ShouldPanic, SetKind, Timeout } what;
+    enum class Kind { Ignore, ShouldPanic, SetKind, Timeout, Retries } what;
     std::optional<std::string> text;
     TestKind test_kind = TestKind::Unit;
     std::chrono::nanoseconds limit{0};
+    std::uint32_t count = 0;
 };
 
 inline Attribute ignore() { return {Attribute::Kind::Ignore, std::nullopt}; }
@@ -53,6 +57,10 @@ Attribute timeout(std::chrono::duration<Rep, Period> limit) {
     return {Attribute::Kind::Timeout, std::nullopt, TestKind::Unit,
             std::chrono::ceil<std::chrono::nanoseconds>(limit)};
 }
+// A failed run is repeated up to n more times, each as a fresh test; a later pass counts
+// as passed and is reported as flaky. Overrides QUARV_TEST_RETRIES for this test
+// (retries(0) never repeats it).
+inline Attribute retries(std::uint32_t n) { return {Attribute::Kind::Retries, std::nullopt, TestKind::Unit, std::chrono::nanoseconds{0}, n}; }
 
 // Every registered test and benchmark, in registration order. Table-driven cases join
 // when sorted_registry() first runs.
@@ -69,7 +77,18 @@ struct QualifiedFunctionName {
     const char* text;
 };
 
-// Builds the test's name from the enclosing namespaces found in the spelled function name.
+// The spelling of T inside __PRETTY_FUNCTION__: "... qualified_tag_name() [with T = a::b::Tag]"
+// (g++) or "... [T = a::b::Tag]" (clang). The registration macros pass a tag type declared
+// in an anonymous namespace beside the test: for such a type both compilers spell every
+// enclosing namespace, inline namespaces included, so a test's name is the same with both.
+template <class T>
+const char* qualified_tag_name() {
+    return __PRETTY_FUNCTION__;
+}
+
+// Builds the test's name from the enclosing namespaces found in a spelled name: the type
+// in a qualified_tag_name() text, or else the function in a QualifiedFunctionName text.
+// Anonymous namespaces are left out; inline namespaces stay.
 std::string test_name_from(const char* pretty_function, const char* identifier);
 
 // The one place where entries enter the registry: builds the descriptor from the name,
@@ -112,8 +131,11 @@ constexpr T dependent_tag() { return T{}; }
             return QUARV_DETAIL_CAT(quarv_test_body_, identifier)(::quarv::detail::dependent_tag<QuarvTag>()); \
         }                                                                                                    \
     }                                                                                                        \
+    namespace {                                                                                              \
+    struct QUARV_DETAIL_CAT(quarv_test_tag_, identifier);                                                    \
+    }                                                                                                        \
     static ::quarv::detail::QualifiedFunctionName QUARV_DETAIL_CAT(quarv_test_where_, identifier)() {        \
-        return {__PRETTY_FUNCTION__};                                                                        \
+        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_test_tag_, identifier)>()};       \
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_test_registrar_,         \
                                                                               identifier){                   \
@@ -138,8 +160,11 @@ constexpr T dependent_tag() { return T{}; }
                                                                    quarv_b);                                 \
         }                                                                                                    \
     }                                                                                                        \
+    namespace {                                                                                              \
+    struct QUARV_DETAIL_CAT(quarv_bench_tag_, identifier);                                                    \
+    }                                                                                                        \
     static ::quarv::detail::QualifiedFunctionName QUARV_DETAIL_CAT(quarv_bench_where_, identifier)() {       \
-        return {__PRETTY_FUNCTION__};                                                                        \
+        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_bench_tag_, identifier)>()};      \
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_bench_registrar_,        \
                                                                               identifier){                   \

@@ -6,6 +6,8 @@
 //   }
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <optional>
 #include <string>
 #include <utility>

@@ -5,6 +5,8 @@
 //   int main(int argc, char** argv) { return quarv::test_main_static(argc, argv); }
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <functional>
 #include <optional>
 #include <string>

@@ -12,6 +12,8 @@
 // simply runs.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <string>
 #include <string_view>
 

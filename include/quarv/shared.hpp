@@ -10,6 +10,8 @@
 // tried again. In the isolating mode each child process builds its own.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <mutex>
 #include <optional>
 #include <string>

@@ -4,6 +4,8 @@
 //   check(x > 0);  // a failure names the caller's file, line and column
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <cstdint>
 #if !defined(__clang__)
 #include <source_location>

@@ -4,6 +4,8 @@
 //   quarv::Summary s = quarv::Summary::of(xs);   // s.median == 2.5
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <array>
 #include <span>
 

@@ -17,6 +17,8 @@
 // by name keeps the table order. Attributes apply to every case.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -182,8 +184,11 @@ struct TableRegistrar {
     static ::quarv::detail::TableView QUARV_DETAIL_CAT(quarv_cases_view_, identifier)() {                    \
         return ::quarv::detail::view_table(cases);                                                           \
     }                                                                                                        \
+    namespace {                                                                                              \
+    struct QUARV_DETAIL_CAT(quarv_cases_tag_, identifier);                                                   \
+    }                                                                                                        \
     static ::quarv::detail::QualifiedFunctionName QUARV_DETAIL_CAT(quarv_cases_where_, identifier)() {       \
-        return {__PRETTY_FUNCTION__};                                                                        \
+        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_cases_tag_, identifier)>()};      \
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::TableRegistrar QUARV_DETAIL_CAT(quarv_cases_registrar_,   \
                                                                                    identifier){              \

@@ -6,6 +6,8 @@
 //                          quarv::TestFn::dynamic_test([] { return quarv::ok(); })};
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -84,6 +86,9 @@ struct TestDesc {
     std::size_t same_name_index = 0;
     // A hard time limit of this test (quarv::timeout); none: QUARV_TEST_TIMEOUT, if set, applies.
     std::optional<std::chrono::nanoseconds> timeout;
+    // How many more times a failed run is repeated (quarv::retries); absent: as the run's
+    // QUARV_TEST_RETRIES says.
+    std::optional<std::uint32_t> retries;
 
     static TestDesc named(std::string name) {
         TestDesc desc;

@@ -12,6 +12,8 @@
 // argument, so typed tests take no attributes.
 #pragma once
 
+#include "quarv/language_check.hpp"
+
 #include <vector>
 
 #include "quarv/registry.hpp"
@@ -56,8 +58,11 @@ std::vector<std::string> split_type_list(const char* spelled_types);
             return QUARV_DETAIL_CAT(quarv_typed_body_, identifier)<QuarvType>(::quarv::detail::BodyTag{});   \
         }                                                                                                    \
     }                                                                                                        \
+    namespace {                                                                                              \
+    struct QUARV_DETAIL_CAT(quarv_typed_tag_, identifier);                                                   \
+    }                                                                                                        \
     static ::quarv::detail::QualifiedFunctionName QUARV_DETAIL_CAT(quarv_typed_where_, identifier)() {       \
-        return {__PRETTY_FUNCTION__};                                                                        \
+        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_typed_tag_, identifier)>()};      \
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::TypedRegistrar QUARV_DETAIL_CAT(quarv_typed_registrar_,   \
                                                                                    identifier){              \

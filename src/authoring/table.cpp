@@ -1,6 +1,7 @@
 #include "quarv/table.hpp"
 
 #include "platform/utf8.hpp"
+#include "platform/text_concat.hpp"
 
 namespace quarv::detail {
 
@@ -46,7 +47,7 @@ std::vector<std::string> table_case_labels(const std::vector<CaseLabel>& cases) 
     if (ordered) return labels;
     // Equal-width indices decide the byte order before the label is reached.
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        std::string prefixed = "#" + padded_index(i, width);
+        std::string prefixed = concat({"#", padded_index(i, width)});
         if (from_value[i]) prefixed += " " + labels[i];
         labels[i] = std::move(prefixed);
     }

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "platform/text_concat.hpp"
+
 namespace quarv::detail {
 
 std::vector<std::string> split_type_list(const char* spelled_types) {
@@ -38,9 +40,9 @@ TypedRegistrar::TypedRegistrar(const char* pretty_function, const char* identifi
     bool by_spelling = spelled.size() == bodies.size();
     std::map<std::string, int> seen;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-        std::string type = by_spelling ? spelled[i] : "#" + std::to_string(i + 1);
+        std::string type = by_spelling ? spelled[i] : concat({"#", std::to_string(i + 1)});
         int count = ++seen[type];
-        if (count > 1) type += "#" + std::to_string(count);
+        if (count > 1) type += concat({"#", std::to_string(count)});
         add_registry_entry(base + "::" + type, where, TestFn::static_test(bodies[i]), {});
     }
 }

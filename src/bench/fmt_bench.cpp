@@ -1,4 +1,5 @@
 #include "bench/fmt_bench.hpp"
+#include "platform/text_concat.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -66,7 +67,7 @@ std::string fmt_non_negative(double n) {
 std::string fmt_thousands_sep(double n) {
     if (std::isnan(n)) return "NaN";
     if (std::isinf(n)) return n > 0 ? "inf" : "-inf";
-    if (std::signbit(n) && n != 0.0) return "-" + fmt_non_negative(-n);
+    if (std::signbit(n) && n != 0.0) return concat({"-", fmt_non_negative(-n)});
     return fmt_non_negative(std::fabs(n));
 }
 

@@ -31,6 +31,8 @@ OptionsResult parse_opts(const std::vector<std::string>& args) {
             filter = std::move(*name);
         }
     }
+    // Bazel passes `--test_filter` in the environment; it selects like a free argument.
+    if (opts.settings.bazel_test_filter) opts.filters.push_back(*opts.settings.bazel_test_filter);
     if (opts.logfile) {
         // Deprecated but still honoured; a failed write of the warning is ignored.
         std::fputs("warning: `--logfile` is deprecated", stderr);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,28 @@ struct QuarvSettings {
     // A test past it is stopped (its child killed) or, in process, given up on and reported
     // failed. A test's own quarv::timeout attribute takes precedence.
     std::optional<std::chrono::nanoseconds> test_timeout;
+
+    // CI report files.
+    // QUARV_JUNIT_FILE, else XML_OUTPUT_FILE (set by Bazel): where the JUnit XML report
+    // of the run goes, whatever the console format.
+    std::optional<std::string> junit_file;
+    // QUARV_JSON_FILE: where the JSON event stream of the run goes.
+    std::optional<std::string> json_file;
+
+    // QUARV_TEST_RETRIES: how many more times a failed test is run before it counts as
+    // failed (0: never). A test's own quarv::retries(n) attribute takes precedence.
+    std::uint32_t test_retries = 0;
+
+    // NO_COLOR: set and not empty means no colour unless --color always asks for it.
+    bool no_color = false;
+
+    // Bazel's test protocol.
+    // TESTBRIDGE_TEST_ONLY (bazel test --test_filter): one more name filter, applied like
+    // a free argument.
+    std::optional<std::string> bazel_test_filter;
+    // TEST_PREMATURE_EXIT_FILE: created when a run starts and removed when it ends
+    // normally, so the caller can tell a run that died from one that finished.
+    std::optional<std::string> premature_exit_file;
 };
 
 // Reads every variable the record covers. A malformed value is an error: the message to

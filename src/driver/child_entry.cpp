@@ -23,6 +23,7 @@ std::optional<std::string> requested_child_test() {
 
 void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
     bool measure_benchmarks = env_text(bench_env_name) == "1";
+    bool report_failure_text = env_text(failure_text_env_name) == "1";
     std::size_t same_name_index = 0;
     if (auto index = env_text(same_name_env_name)) {
         auto parsed = parse_unsigned(*index);
@@ -40,9 +41,9 @@ void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
     if (auto parent = env_text(parent_pid_env_name)) {
         if (auto pid = parse_unsigned(*parent)) die_with_parent(static_cast<long>(*pid));
     }
-    const char* const protocol[] = {invoke_env_name, bench_env_name, same_name_env_name, done_fd_env_name,
-                                    parent_pid_env_name};
-    prepare_child_process(protocol, 5);
+    const char* const protocol[] = {invoke_env_name,   bench_env_name,      same_name_env_name,
+                                    done_fd_env_name,  parent_pid_env_name, failure_text_env_name};
+    prepare_child_process(protocol, 6);
 
     std::vector<TestDescAndFn> selected;
     for (TestDescAndFn& test : tests) {
@@ -77,9 +78,13 @@ void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
         write_runner_report("the test runner could not finish this test: an unknown exception\n");
         abort_child_process();
     }
-    TestResult outcome = queue->recv().outcome;
+    CompletedTest completed = queue->recv();
+    const TestResult& outcome = completed.outcome;
     bool passed = outcome.kind() == TestResult::Kind::Passed || outcome.kind() == TestResult::Kind::Benchmarked;
     if (outcome.kind() == TestResult::Kind::FailedWithMessage) write_runner_report(outcome.message() + "\n");
+    if (!passed && report_failure_text && !completed.failure_text.empty()) {
+        write_runner_report(std::string(failure_text_marker) + completed.failure_text);
+    }
     if (!passed) abort_child_process();
     // Only now is the pass proven: a test that called exit(50) itself never gets here.
     if (done_fd >= 0) write_descriptor(done_fd, child_done_token);

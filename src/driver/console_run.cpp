@@ -1,6 +1,7 @@
 #include "driver/console_run.hpp"
 
 #include "bench/fmt_bench.hpp"
+#include "driver/report_files.hpp"
 #include "execution/run_loop.hpp"
 #include "formatters/get_formatter.hpp"
 #include "platform/fatal.hpp"
@@ -49,6 +50,9 @@ void handle_test_result(ConsoleTestState& state, CompletedTest completed) {
     switch (completed.outcome.kind()) {
         case TestResult::Kind::Passed:
             ++state.passed;
+            if (!completed.failed_attempts.empty()) {
+                state.flaky.push_back(FlakyTest{finished.first, std::move(completed.failed_attempts)});
+            }
             // Only the --show-output section reads the passed tests.
             if (state.run_options.show_output) state.successes.push_back(std::move(finished));
             break;
@@ -101,7 +105,7 @@ IoResult<> on_test_event(TestEvent event, ConsoleTestState& state, OutputFormatt
 
 }  // namespace
 
-IoResult<bool> run_tests_console(const TestOpts& opts, std::vector<TestDescAndFn> tests) {
+IoResult<bool> run_tests_console(const TestOpts& opts, std::vector<TestDescAndFn> tests, RunObserver* observer) {
     std::size_t name_width = compute_name_width(tests);
     std::unique_ptr<OutputFormatter> formatter = get_formatter(opts, name_width);
     auto created = ConsoleTestState::create(opts);
@@ -109,12 +113,17 @@ IoResult<bool> run_tests_console(const TestOpts& opts, std::vector<TestDescAndFn
     ConsoleTestState& state = *created;
     Instant start = now();
     QUARV_TRY_IO(run_tests(opts, std::move(tests),
-                           [&](TestEvent event) { return on_test_event(std::move(event), state, *formatter); }));
+                           [&](TestEvent event) {
+                               if (observer) observer->on_event(event, state);
+                               return on_test_event(std::move(event), state, *formatter);
+                           }));
     state.exec_time = TestSuiteExecTime{elapsed_since(start)};
     if (!opts.fail_fast && state.current_test_count() != state.total) {
         fatal_error("assertion failed: opts.fail_fast || st.current_test_count() == st.total");
     }
-    return formatter->write_run_finish(state);
+    IoResult<bool> finished = formatter->write_run_finish(state);
+    if (observer && finished) observer->on_run_finished(state);
+    return finished;
 }
 
 }  // namespace quarv::detail

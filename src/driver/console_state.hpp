@@ -18,6 +18,12 @@ namespace quarv::detail {
 
 using FinishedTest = std::pair<TestDesc, std::string>;  // descriptor, captured output
 
+// A test that passed after failed attempts, with those attempts.
+struct FlakyTest {
+    TestDesc descriptor;
+    std::vector<FailedAttempt> failed_attempts;
+};
+
 struct ConsoleTestState {
     std::optional<LogFile> log_file;
     std::size_t total = 0;
@@ -32,6 +38,9 @@ struct ConsoleTestState {
     std::vector<FinishedTest> failures;
     std::vector<FinishedTest> ignored_tests;
     std::vector<FinishedTest> time_failures;
+    // Tests that passed only when run again (QUARV_TEST_RETRIES), in completion order;
+    // they are counted in `passed` (and listed in `successes` too with --show-output).
+    std::vector<FlakyTest> flaky;
     RunOptions run_options;
 
     static IoResult<ConsoleTestState> create(const TestOpts& opts);

@@ -8,6 +8,7 @@
 #include "driver/child_entry.hpp"
 #include "driver/console_run.hpp"
 #include "driver/fork_isolation.hpp"
+#include "driver/report_files.hpp"
 #include "model/duplicate_names.hpp"
 #include "selection/filter.hpp"
 #include "platform/capture.hpp"
@@ -15,6 +16,8 @@
 #include "platform/fatal_signals.hpp"
 #include "platform/live_children.hpp"
 #include "platform/fatal.hpp"
+#include "platform/report_file.hpp"
+#include "platform/touch_file.hpp"
 #include "platform/stdout_stream.hpp"
 #include "quarv/registry.hpp"
 #include "quarv/runner.hpp"
@@ -38,6 +41,15 @@ void prepare_process() {
     }
     std::signal(SIGPIPE, SIG_IGN);
     detail::stdout_use_line_buffering();
+}
+
+// The report's suite name: the executable's file name.
+std::string suite_name(const std::vector<std::string>& args) {
+    if (args.empty() || args.front().empty()) return "tests";
+    const std::string& path = args.front();
+    std::size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.empty() ? "tests" : name;
 }
 
 void write_driver_error(const std::string& text) {
@@ -87,8 +99,24 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
     }
 
     // Before the run starts any thread and before the capture hooks go in, so the
-    // server's children start like re-executed ones.
+    // server's children start like re-executed ones (and hold
+    // none of the report files, which only the runner writes).
     detail::start_fork_isolation(opts, tests);
+    const detail::QuarvSettings& settings = opts.settings;
+    auto reports = detail::ReportFiles::open(settings, suite_name(args));
+    if (!reports) {
+        write_driver_error("error: " + reports.error() + "\n");
+        detail::exit_process(101);
+    }
+    // The premature-exit file stays behind only when the process dies before the end.
+    if (settings.premature_exit_file) {
+        if (auto touched = detail::touch_file(*settings.premature_exit_file); !touched) {
+            write_driver_error("error: cannot touch TEST_PREMATURE_EXIT_FILE `" + *settings.premature_exit_file +
+                         "`: " + touched.error().text() + "\n");
+            detail::exit_process(101);
+        }
+    }
+
     if (!opts.nocapture) {
         detail::install_stream_capture();
         detail::install_failure_hook();
@@ -96,15 +124,21 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
     detail::install_fatal_signal_report();
     detail::kill_children_on_termination();
     detail::set_run_in_progress(true);
-    auto result = detail::run_tests_console(opts, std::move(tests));
+    detail::ReportFiles* observer = (*reports)->wanted() ? reports->get() : nullptr;
+    auto result = detail::run_tests_console(opts, std::move(tests), observer);
     detail::set_run_in_progress(false);
     // Whatever the stream still holds must arrive too, or the run did not report.
     if (result) {
         if (auto flushed = detail::stdout_flush(); !flushed) result = detail::unexpected(std::move(flushed).error());
     }
     detail::remove_failure_hook();
+    if (settings.premature_exit_file) (void)detail::remove_file(*settings.premature_exit_file);
     exit_callback();
     if (!result) exit_with_io_error(result.error());
+    if (const auto& report_error = (*reports)->error()) {
+        write_driver_error("error: " + *report_error + "\n");
+        detail::exit_process(101);
+    }
     if (!*result) detail::exit_process(101);
 }
 

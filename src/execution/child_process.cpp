@@ -51,6 +51,14 @@ void write_stderr_delimiter(std::string& output, std::string_view name) {
     output += " stderr ----\n";
 }
 
+std::string take_failure_text(std::string& stderr_bytes) {
+    std::size_t at = stderr_bytes.rfind(failure_text_marker);
+    if (at == std::string::npos) return {};
+    std::string text = stderr_bytes.substr(at + failure_text_marker.size());
+    stderr_bytes.resize(at);
+    return text;
+}
+
 // Runs the test in a child and reports it. The measured time starts before the child is
 // started, so it includes the child's start-up; a child that never started has none.
 void spawn_test_subprocess(TestId id, const TestDesc& desc, bool nocapture, const CompletionSender& sender,
@@ -61,6 +69,7 @@ void spawn_test_subprocess(TestId id, const TestDesc& desc, bool nocapture, cons
     std::string_view name = desc.name.as_slice();
     ProcessCommand command = child_command(program, name, nocapture, measure_benchmarks, desc.same_name_index);
     command.time_limit = time_limit;
+    if (!nocapture) command.env_set.emplace_back(failure_text_env_name, "1");
 
     std::optional<Instant> start;
     if (time_options) start = now();
@@ -71,6 +80,7 @@ void spawn_test_subprocess(TestId id, const TestDesc& desc, bool nocapture, cons
         completed.captured_output = "Failed to spawn " + program + " as child for test: " + ran.error().describe();
     } else {
         if (start) completed.elapsed = TestExecTime{elapsed_since(*start)};
+        completed.failure_text = take_failure_text(ran->stderr_bytes);
         completed.captured_output = std::move(ran->stdout_bytes);
         write_stderr_delimiter(completed.captured_output, name);
         completed.captured_output += ran->stderr_bytes;

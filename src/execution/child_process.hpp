@@ -41,6 +41,17 @@ inline constexpr const char* parent_pid_env_name = "__QUARV_TEST_PARENT_PID";
 // take is started from the program file as before. Kept for the rest of the process.
 void use_fork_server(std::unique_ptr<ForkServer> server);
 
+// Set (to "1") for a child whose output is captured: a failed test's failure text (a
+// returned failure's message, a panic's text) is then appended to its standard error
+// after failure_text_marker, and the parent takes it off again, so the captured output
+// stays as the test wrote it and reports can still name the reason.
+inline constexpr const char* failure_text_env_name = "__QUARV_TEST_FAILURE_TEXT";
+inline constexpr std::string_view failure_text_marker = "\n\x1equarv failure text\x1e\n";
+
+// Takes the failure text that a child appended to its standard error off `stderr_bytes`
+// and returns it (empty when there is none).
+std::string take_failure_text(std::string& stderr_bytes);
+
 // The command that runs test `name` (the `same_name_index`-th of that name) in a child of `program`.
 ProcessCommand child_command(std::string program, std::string_view name, bool nocapture, bool measure_benchmarks,
                              std::size_t same_name_index = 0);

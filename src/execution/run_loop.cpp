@@ -6,6 +6,7 @@
 #include <set>
 
 #include "execution/concurrency.hpp"
+#include "execution/retry_book.hpp"
 #include "execution/run_test.hpp"
 #include "model/outcome_rules.hpp"
 #include "platform/fatal.hpp"
@@ -184,13 +185,17 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
     ExecutionMode mode = opts.run_options.abort_on_panic && !opts.force_run_in_process ? ExecutionMode::ChildProcess
                                                                                          : ExecutionMode::InProcess;
     bool force_ignore = !opts.execute_tests;
+    // A failed test with retries left goes back to the front of the queue instead of
+    // being reported; a retry is announced to no one (the test was started once).
+    RetryBook retries(opts.settings.test_retries);
     HardDeadlines deadlines;
 
     if (concurrency == 1) {
         while (!pending.empty()) {
             NumberedTest next = std::move(pending.front());
             pending.pop_front();
-            QUARV_EMIT(TestStarting{next.second.descriptor});
+            if (!retries.is_retry(next.first)) QUARV_EMIT(TestStarting{next.second.descriptor});
+            retries.starting(next.first, next.second, force_ignore);
             CaptureHandle capture = deadlines.watch(opts, mode, force_ignore, next.first, next.second.descriptor);
             auto thread = run_test(opts, force_ignore, next.first, std::move(next.second), mode, receiver.sender(),
                                    capture);
@@ -215,6 +220,10 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
                 completed = std::move(*receive(*receiver.queue, deadlines, std::nullopt));
                 completed.outcome = apply_late_failure(std::move(completed.outcome), thread_failed);
             }
+            if (auto again = retries.retry_after(completed)) {
+                pending.emplace_front(completed.test_id, std::move(*again));
+                continue;
+            }
             bool stop = completed.outcome.is_failure() && opts.fail_fast;
             QUARV_EMIT(TestCompleted{std::move(completed)});
             if (stop) return {};
@@ -230,9 +239,14 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
                 pending.pop_front();
                 last_start = now();
                 Instant deadline = last_start + long_running.interval;
-                QUARV_EMIT(TestStarting{next.second.descriptor});
-                // The long-running report needs the descriptor after the test has moved on.
-                timeout_queue.push_back(TimeoutEntry{next.first, next.second.descriptor, deadline});
+                bool retry = retries.is_retry(next.first);
+                if (!retry) {
+                    QUARV_EMIT(TestStarting{next.second.descriptor});
+                    // The long-running report needs the descriptor after the test has moved on.
+                    // A retry keeps the long-running deadline of the test's first start.
+                    timeout_queue.push_back(TimeoutEntry{next.first, next.second.descriptor, deadline});
+                }
+                retries.starting(next.first, next.second, force_ignore);
                 CaptureHandle capture =
                     deadlines.watch(opts, mode, force_ignore, next.first, next.second.descriptor);
                 auto thread = run_test(opts, force_ignore, next.first, std::move(next.second), mode, receiver.sender(),
@@ -281,6 +295,11 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
             } else {
                 deadlines.finished(received_test->test_id);
                 completed = join_running(std::move(thread), std::move(*received_test));
+            }
+            if (auto again = retries.retry_after(completed)) {
+                pending.emplace_front(completed.test_id, std::move(*again));
+                --in_flight;
+                continue;
             }
             bool stop = completed.outcome.is_failure() && opts.fail_fast;
             QUARV_EMIT(TestCompleted{std::move(completed)});

@@ -77,7 +77,11 @@ void run_test_in_process(TestId id, TestDesc&& desc, bool nocapture, RunnableTes
     set_output_capture(nullptr);
     TestResult outcome = calc_result(desc, body, time_options, elapsed);
     std::string output = buffer->take();
-    send_or_die(sender, CompletedTest{id, std::move(desc), std::move(outcome), elapsed, std::move(output)});
+    std::string failure_text;
+    if (body) failure_text = body->is_text ? body->text : "a value of type " + body->type_name + " was thrown";
+    CompletedTest completed{id, std::move(desc), std::move(outcome), elapsed, std::move(output)};
+    completed.failure_text = std::move(failure_text);
+    send_or_die(sender, std::move(completed));
 }
 
 std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, TestId id, TestDescAndFn test,

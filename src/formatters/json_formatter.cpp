@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "formatters/failure_text.hpp"
 #include "formatters/float_text.hpp"
 #include "formatters/json_escape.hpp"
 #include "formatters/styled_writer.hpp"
@@ -135,6 +136,19 @@ IoResult<> JsonFormatter::write_result(const TestDesc& desc, const TestResult& r
             break;
         default: break;
     }
+    return writeln_message(line.finish());
+}
+
+IoResult<> JsonFormatter::write_failed_attempt(const TestDesc& desc, std::size_t attempt, const FailedAttempt& failed) {
+    FailureText why = describe_failure(failed.outcome, failed.failure_text, failed.captured_output);
+    JsonLine line;
+    line.string("type", "test")
+        .string("name", name_of(desc))
+        .string("event", "retry")
+        .integer("attempt", attempt)
+        .real("exec_time", failed.wall_time.as_secs_f64());
+    if (!failed.captured_output.empty()) line.string("stdout", failed.captured_output);
+    line.string("message", why.message);
     return writeln_message(line.finish());
 }
 

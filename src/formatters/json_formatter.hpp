@@ -27,6 +27,11 @@ public:
     IoResult<bool> write_run_finish(const ConsoleTestState& state) override;
     IoResult<> write_merged_doctests_times(double total_time, double compilation_time) override;
 
+    // A failed attempt of a test that was run again (written to report files only, before
+    // the test's result line): "event" "retry", the attempt's number from 1, its time,
+    // output and failure message.
+    IoResult<> write_failed_attempt(const TestDesc& desc, std::size_t attempt, const FailedAttempt& failed);
+
 private:
     // Hands one complete line (ending in "\n") to the output in a single write, unflushed:
     // standard output is line-buffered, so the line reaches the reader at its newline.

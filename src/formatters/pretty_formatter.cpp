@@ -131,6 +131,7 @@ IoResult<bool> PrettyFormatter::write_run_finish(const ConsoleTestState& state) 
             QUARV_TRY_IO(write_results(m_out, state.time_failures, "failures (time limit exceeded)"));
         }
     }
+    QUARV_TRY_IO(write_flaky_results(m_out, state.flaky));
     QUARV_TRY_IO(write_test_result_line(m_out, state));
     return success;
 }

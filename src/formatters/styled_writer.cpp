@@ -1,4 +1,5 @@
 #include "formatters/styled_writer.hpp"
+#include "platform/text_concat.hpp"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ std::string plural(std::size_t count, std::string_view word) {
 }
 
 IoResult<> write_results(StyledWriter& out, const std::vector<FinishedTest>& list, std::string_view section) {
-    std::string header = "\n" + std::string(section) + ":\n";
+    std::string header = concat({"\n", section, ":\n"});
     QUARV_TRY_IO(out.write_plain(header));
     std::vector<std::string> names;
     std::string outputs;
@@ -33,6 +34,36 @@ IoResult<> write_results(StyledWriter& out, const std::vector<FinishedTest>& lis
         if (!captured.empty()) {
             outputs += "---- " + std::string(desc.name.as_slice()) + " stdout ----\n";
             outputs += utf8_lossy(captured);
+            outputs += '\n';
+        }
+    }
+    if (!outputs.empty()) {
+        QUARV_TRY_IO(out.write_plain("\n"));
+        QUARV_TRY_IO(out.write_plain(outputs));
+    }
+    QUARV_TRY_IO(out.write_plain(header));
+    std::stable_sort(names.begin(), names.end());
+    for (const std::string& name : names) QUARV_TRY_IO(out.write_plain("    " + name + "\n"));
+    return {};
+}
+
+IoResult<> write_flaky_results(StyledWriter& out, const std::vector<FlakyTest>& list) {
+    if (list.empty()) return {};
+    const std::string header = "\nflaky:\n";
+    QUARV_TRY_IO(out.write_plain(header));
+    std::vector<std::string> names;
+    std::string outputs;
+    for (const FlakyTest& test : list) {
+        std::string name(test.descriptor.name.as_slice());
+        names.push_back(name + " (passed on attempt " + std::to_string(test.failed_attempts.size() + 1) + ")");
+        for (std::size_t i = 0; i < test.failed_attempts.size(); ++i) {
+            const FailedAttempt& attempt = test.failed_attempts[i];
+            std::string text = attempt.captured_output;
+            if (attempt.outcome.kind() == TestResult::Kind::FailedWithMessage) text += "note: " + attempt.outcome.message();
+            if (attempt.outcome.kind() == TestResult::Kind::FailedTimeLimit) text += "note: time limit exceeded";
+            if (text.empty()) continue;
+            outputs += "---- " + name + " attempt " + std::to_string(i + 1) + " stdout ----\n";
+            outputs += utf8_lossy(text);
             outputs += '\n';
         }
     }

@@ -49,4 +49,10 @@ std::string plural(std::size_t count, std::string_view word);
 // order, then the names sorted by bytes.
 IoResult<> write_results(StyledWriter& out, const std::vector<FinishedTest>& list, std::string_view section);
 
+// The "flaky" section, in the form of the failures section: the output of every failed
+// attempt ("---- NAME attempt K stdout ----", with "note: " and the failure message when
+// the outcome had one), then the names sorted by bytes, each with the attempt that
+// passed. Writes nothing when the list is empty.
+IoResult<> write_flaky_results(StyledWriter& out, const std::vector<FlakyTest>& list);
+
 }  // namespace quarv::detail

@@ -2,6 +2,7 @@
 
 #include "bench/fmt_bench.hpp"
 #include "formatters/pretty_formatter.hpp"
+#include "platform/text_concat.hpp"
 
 namespace quarv::detail {
 
@@ -45,7 +46,7 @@ IoResult<> TerseFormatter::write_short_result(std::string_view mark, Colour colo
 }
 
 IoResult<> TerseFormatter::write_progress() {
-    QUARV_TRY_IO(m_out.write_plain(" " + std::to_string(m_done_count) + "/" + std::to_string(m_announced_count) + "\n"));
+    QUARV_TRY_IO(m_out.write_plain(concat({" ", std::to_string(m_done_count), "/", std::to_string(m_announced_count), "\n"})));
     m_column = 0;
     return {};
 }
@@ -83,6 +84,7 @@ IoResult<bool> TerseFormatter::write_run_finish(const ConsoleTestState& state) {
     if (state.run_options.show_output) QUARV_TRY_IO(write_results(m_out, state.successes, "successes"));
     bool success = state.failed == 0;
     if (!success) QUARV_TRY_IO(write_results(m_out, state.failures, "failures"));
+    QUARV_TRY_IO(write_flaky_results(m_out, state.flaky));
     QUARV_TRY_IO(write_test_result_line(m_out, state));
     if (m_announced_count == 1 && state.ignored_tests.size() == 1) {
         const TestDesc& ignored = state.ignored_tests.front().first;

@@ -47,3 +47,23 @@ std::string xml_attribute_escaped(std::string_view bytes) {
 }
 
 }  // namespace quarv::detail
+
+namespace quarv::detail {
+
+std::string xml_text_escaped(std::string_view bytes) {
+    std::string text = xml_legal_text(bytes);
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\r': out += "&#xD;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace quarv::detail

@@ -18,4 +18,9 @@ std::string xml_legal_text(std::string_view bytes);
 // references, since a parser would turn them into spaces if written raw.
 std::string xml_attribute_escaped(std::string_view bytes);
 
+// The text for element content: legal characters as above, & < > as entity references,
+// carriage return as a character reference (a parser would read it raw as a line feed);
+// tab and line feed stay as they are.
+std::string xml_text_escaped(std::string_view bytes);
+
 }  // namespace quarv::detail

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string_view>
 
 namespace quarv {
@@ -48,11 +49,21 @@ std::string_view intern(std::string name) {
 bool is_anonymous(std::string_view component) {
     return component == "{anonymous}" || component == "(anonymous namespace)";
 }
-}  // namespace
 
-std::string test_name_from(const char* pretty_function, const char* identifier) {
-    std::string_view text(pretty_function);
-    // "quarv::detail::QualifiedFunctionName ns1::ns2::quarv_test_where_id()"
+// The qualified name inside a spelled tag type ("... [with T = a::b::Tag]" or
+// "... [T = a::b::Tag]"), or nothing when the text is not of that form.
+std::optional<std::string_view> tag_type_name(std::string_view text) {
+    std::size_t open = text.rfind('[');
+    if (open == std::string_view::npos) return std::nullopt;
+    std::size_t equals = text.find("T = ", open);
+    if (equals == std::string_view::npos) return std::nullopt;
+    std::size_t begin = equals + 4;
+    std::size_t end = text.find_first_of(";]", begin);
+    return text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+}
+
+// The qualified name of the function in "quarv::detail::QualifiedFunctionName ns1::ns2::f()".
+std::string_view function_name(std::string_view text) {
     std::size_t start = text.find(' ');
     start = start == std::string_view::npos ? 0 : start + 1;
     std::size_t paren = text.find('(', start);
@@ -60,12 +71,18 @@ std::string test_name_from(const char* pretty_function, const char* identifier) 
     while (paren != std::string_view::npos && text.compare(paren, 21, "(anonymous namespace)") == 0) {
         paren = text.find('(', paren + 21);
     }
-    std::string_view qualified = text.substr(start, paren == std::string_view::npos ? std::string_view::npos : paren - start);
+    return text.substr(start, paren == std::string_view::npos ? std::string_view::npos : paren - start);
+}
+}  // namespace
+
+std::string test_name_from(const char* pretty_function, const char* identifier) {
+    std::string_view text(pretty_function);
+    std::string_view qualified = tag_type_name(text).value_or(function_name(text));
     std::string name;
     std::size_t pos = 0;
     while (true) {
         std::size_t sep = qualified.find("::", pos);
-        if (sep == std::string_view::npos) break;  // the last component is the generated function
+        if (sep == std::string_view::npos) break;  // the last component is the generated tag or function
         std::string_view component = qualified.substr(pos, sep - pos);
         if (!component.empty() && !is_anonymous(component)) {
             name.append(component);
@@ -98,6 +115,7 @@ void add_registry_entry(std::string name, SourceLocation where, TestFn body, con
                 desc.should_panic = attribute.text ? ShouldPanic::with_message(*attribute.text) : ShouldPanic::any();
                 break;
             case Attribute::Kind::SetKind: desc.test_kind = attribute.test_kind; break;
+            case Attribute::Kind::Retries: desc.retries = attribute.count; break;
             case Attribute::Kind::Timeout: desc.timeout = attribute.limit; break;
         }
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "execution/time_options.hpp"
 #include "quarv/stats.hpp"
@@ -57,12 +58,28 @@ private:
     std::optional<BenchOutcome> m_bench;
 };
 
+// One failed run of a test that was then run again (see QUARV_TEST_RETRIES).
+struct FailedAttempt {
+    TestResult outcome = TestResult::failed();
+    std::string failure_text;
+    Duration wall_time;
+    std::string captured_output;  // raw bytes
+};
+
 struct CompletedTest {
     TestId test_id = 0;
     TestDesc descriptor;
     TestResult outcome = TestResult::passed();
     std::optional<TestExecTime> elapsed;
     std::string captured_output;  // raw bytes
+    // What the body failed with when it threw or returned a failure (the panic text, the
+    // exception's what(), the returned failure's text); empty otherwise. The outcome
+    // rules drop a returned failure's text, so reports that want it read it here.
+    std::string failure_text = {};
+    // The earlier attempts of a retried test, in order; empty when it ran once.
+    std::vector<FailedAttempt> failed_attempts = {};
+    // Whether the test passed only after failed attempts.
+    bool is_flaky() const noexcept { return !failed_attempts.empty() && outcome.kind() == TestResult::Kind::Passed; }
 };
 
 }  // namespace quarv::detail

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quarv::detail {
 
@@ -25,6 +26,12 @@ LogFile& LogFile::operator=(LogFile&& other) noexcept {
 
 LogFile::~LogFile() {
     if (m_fd >= 0) ::close(m_fd);
+}
+
+IoResult<> LogFile::close() {
+    int fd = std::exchange(m_fd, -1);
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return unexpected(IoError::from_errno(errno));
+    return {};
 }
 
 IoResult<> LogFile::write_all(std::string_view bytes) {

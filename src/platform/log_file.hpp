@@ -17,6 +17,8 @@ public:
     ~LogFile();
 
     IoResult<> write_all(std::string_view bytes);
+    // Closes the file now, reporting what close(2) reports (a full disk may show only here).
+    IoResult<> close();
 
 private:
     explicit LogFile(int fd) : m_fd(fd) {}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/utf8.hpp"
+#include "platform/text_concat.hpp"
 
 namespace quarv::detail::term {
 namespace {
@@ -105,20 +106,20 @@ Expected<std::string, std::string> format(Param value, FormatOp op, const Flags&
         case FormatOp::Dec:
             if (flags.plus_sign) {
                 // The sign counts towards the precision: %:+.3d of 5 is "+05".
-                text = (value < 0 ? "-" : "+") + digits(magnitude, 10, false, flags.precision == 0 ? 0 : flags.precision - 1);
+                text = concat({value < 0 ? "-" : "+", digits(magnitude, 10, false, flags.precision == 0 ? 0 : flags.precision - 1)});
             } else if (value < 0) {
                 if (flags.precision + 1 > kMaxFormatField) return fail("format precision overflow");
                 // Zero-padded to precision + 1 characters including the sign.
-                text = "-" + digits(magnitude, 10, false, flags.precision);
+                text = concat({"-", digits(magnitude, 10, false, flags.precision)});
             } else if (flags.space_sign) {
-                text = " " + digits(magnitude, 10, false, flags.precision);
+                text = concat({" ", digits(magnitude, 10, false, flags.precision)});
             } else {
                 text = digits(magnitude, 10, false, flags.precision);
             }
             break;
         case FormatOp::Oct:
             if (flags.alt_form) {
-                text = "0" + digits(pattern, 8, false, flags.precision == 0 ? 0 : flags.precision - 1);
+                text = concat({"0", digits(pattern, 8, false, flags.precision == 0 ? 0 : flags.precision - 1)});
             } else {
                 text = digits(pattern, 8, false, flags.precision);
             }

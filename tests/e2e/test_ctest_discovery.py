@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """quarv_discover_tests driving a real CTest run over the ecosystem suite.
 
-A throw-away project imports the built suite and registers its tests three ways (JSON or
+A throw-away project imports the built suite and registers its tests four ways (JSON or
 plain listing with every option; ignored tests as skips; a wrapper that only offers the
-plain listing), then `ctest -j2` runs them. The registered names, commands and
+plain listing; a discovery-time filter with a report directory and a test list), then
+`ctest -j2` runs them. The registered names, commands and
 properties are compared with what the suite defines, and each test's CTest status with
 its quarv outcome. A second project adds the quarv source tree with add_subdirectory and
 must be able to call quarv_discover_tests on its targets (configure only).
@@ -13,6 +14,7 @@ must be able to call quarv_discover_tests on its targets (configure only).
 
 import argparse
 import json
+import re
 import os
 import shutil
 import subprocess
@@ -56,7 +58,11 @@ quarv_discover_tests(suite DISCOVERY_MODE PRE_TEST TEST_PREFIX "skip/" IGNORED S
   PROPERTIES ENVIRONMENT "QUARV_ECO_ENV=set by ctest")
 quarv_discover_tests(plain_suite DISCOVERY_MODE PRE_TEST TEST_PREFIX "plain/"
   PROPERTIES ENVIRONMENT "QUARV_ECO_ENV=set by ctest")
+quarv_discover_tests(suite DISCOVERY_MODE PRE_TEST TEST_PREFIX "rep/" REPORT_DIR "reports"
+  TEST_FILTER "^eco::|semi" TEST_LIST rep_names)
 """
+# The tests the TEST_FILTER of the "rep/" registration keeps.
+REPORTED = {name: status for name, status in SUITE.items() if re.search(r"^eco::|semi", name)}
 
 # Offers only the plain listing, as an executable without the JSON listing would.
 PLAIN_WRAPPER = """#!/bin/sh
@@ -110,9 +116,13 @@ def check_registration(build):
     if not check(shown.returncode == 0, f"ctest --show-only failed: {shown.stdout}{shown.stderr}"):
         return
     tests = {t["name"]: t for t in json.loads(shown.stdout)["tests"]}
-    for prefix, suffix in (("full/", " (1)"), ("skip/", ""), ("plain/", "")):
+    for prefix, suffix, suite in (("full/", " (1)", SUITE), ("skip/", "", SUITE), ("plain/", "", SUITE),
+                                  ("rep/", "", REPORTED)):
         registered = sorted(n[len(prefix):len(n) - len(suffix)] for n in tests if n.startswith(prefix))
-        check(registered == sorted(SUITE), f"{prefix}: registered {registered}, expected {sorted(SUITE)}")
+        check(registered == sorted(suite), f"{prefix}: registered {registered}, expected {sorted(suite)}")
+    with open(os.path.join(build, "suite_3_quarv_tests.cmake")) as handle:
+        script = handle.read()
+    check("set([==[rep_names]==] " in script and '"rep/eco::passes"' in script, "no TEST_LIST in the CTest script")
 
     for name in SUITE:
         full = tests.get(f"full/{name} (1)")
@@ -146,9 +156,22 @@ def check_run(build, json_listing):
         expected[f"plain/{name}"] = status
         # Skipped tests are "notrun" in CTest's report.
         expected[f"skip/{name}"] = "notrun" if status == "disabled" else status
+    for name, status in REPORTED.items():
+        expected[f"rep/{name}"] = status
     for name, status in sorted(expected.items()):
         check(cases.get(name) == status, f"{name}: ctest status {cases.get(name)}, expected {status}")
     check(set(cases) == set(expected), f"unexpected tests: {sorted(set(cases) - set(expected))}")
+
+    # REPORT_DIR: one JUnit report per test that ran, each naming its own test.
+    reports = os.path.join(build, "reports")
+    files = sorted(os.listdir(reports)) if os.path.isdir(reports) else []
+    ran = sorted(name for name, status in REPORTED.items() if status != "disabled")
+    check(len(files) == len(ran), f"REPORT_DIR holds {files} for {ran}")
+    reported = []
+    for file in files:
+        root = ET.parse(os.path.join(reports, file)).getroot()
+        reported += [case.get("name") for case in root.iter("testcase")]
+    check(sorted(reported) == sorted(n.split("::")[-1] for n in ran), f"reports name {reported}, expected {ran}")
 
     # The skip shows the reason in the test's output when the listing carries it (JSON).
     verbose = run(["ctest", "--test-dir", build, "-V", "-R", "^skip/eco::waits_for_server$"])

@@ -2,7 +2,8 @@
 """Install round trip: `cmake --install` of the current build into a temporary prefix,
 then the example consumer project (examples/consumer) is configured and built against
 it with find_package, its test binary run, its discovered CTest tests run, the package
-version checked, and a test program built by hand with pkg-config.
+version checked, a test program built by hand with each of the three pkg-config files
+(quarv, quarv-main, quarv-main-isolated), and a compile below C++17 stopped by one clear error.
 
     python3 tests/e2e/test_install.py --bin-dir build/bin
 """
@@ -25,6 +26,12 @@ find_package(quarv @REQUEST@ CONFIG REQUIRED)
 """
 
 failures = []
+
+# A program with a main() of its own, built with the library's flags alone (quarv.pc).
+OWN_MAIN_SOURCE = """#include <quarv/quarv.hpp>
+QUARV_TEST(own_main_runs) { quarv::assert_eq(1 + 1, 2); }
+int main(int argc, char** argv) { quarv::test_main_static(argc, argv); }
+"""
 
 
 def check(condition, message):
@@ -98,6 +105,8 @@ def main():
             os.path.join(libdir, "cmake", "quarv", "QuarvDiscoverTests.cmake"),
             os.path.join(libdir, "cmake", "quarv", "QuarvDiscoverTestsImpl.cmake"),
             os.path.join(libdir, "pkgconfig", "quarv.pc"),
+            os.path.join(libdir, "pkgconfig", "quarv-main.pc"),
+            os.path.join(libdir, "pkgconfig", "quarv-main-isolated.pc"),
         ]
         for path in expected_files:
             check(os.path.exists(path), f"not installed: {os.path.relpath(path, prefix)}")
@@ -135,20 +144,37 @@ def main():
             check((found.returncode == 0) == accepted,
                   f"find_package(quarv {request}) against {version}: exit {found.returncode}, accepted={accepted}")
 
-        # pkg-config: the version, and a test program built from its flags alone.
+        # pkg-config: the version of each .pc file, and a program built from each one's flags alone.
         pc_env = {"PKG_CONFIG_PATH": os.path.join(libdir, "pkgconfig")}
-        modversion = run(["pkg-config", "--modversion", "quarv"], env=pc_env)
-        check(modversion.stdout.strip() == version, f"pkg-config --modversion: {modversion.stdout}{modversion.stderr}")
-        flags = run(["pkg-config", "--cflags", "--libs", "quarv"], env=pc_env)
-        must(flags, "pkg-config --cflags --libs quarv")
-        check(os.path.realpath(prefix) in flags.stdout or prefix in flags.stdout,
-              f"pkg-config flags do not point into the prefix: {flags.stdout}")
-        program = os.path.join(tmp, "pc_tests")
-        must(run([compiler, "-std=c++20"] + shlex.split(sanitize) + [os.path.join(SOURCE, "examples", "consumer", "consumer_tests.cpp"),
-                  "-o", program] + shlex.split(flags.stdout)), "building with pkg-config flags")
-        built = run([program, "--test-threads", "1"])
-        check(built.returncode == 0 and "2 passed; 0 failed; 1 ignored" in built.stdout,
-              f"the pkg-config build ran:\n{built.stdout}{built.stderr}")
+        consumer_source = os.path.join(SOURCE, "examples", "consumer", "consumer_tests.cpp")
+        own_main = os.path.join(tmp, "own_main.cpp")
+        with open(own_main, "w") as handle:
+            handle.write(OWN_MAIN_SOURCE)
+        for package, source, expected in (("quarv-main", consumer_source, "2 passed; 0 failed; 1 ignored"),
+                                          ("quarv-main-isolated", consumer_source, "2 passed; 0 failed; 1 ignored"),
+                                          ("quarv", own_main, "1 passed; 0 failed; 0 ignored")):
+            modversion = run(["pkg-config", "--modversion", package], env=pc_env)
+            check(modversion.stdout.strip() == version,
+                  f"pkg-config --modversion {package}: {modversion.stdout}{modversion.stderr}")
+            flags = run(["pkg-config", "--cflags", "--libs", package], env=pc_env)
+            must(flags, f"pkg-config --cflags --libs {package}")
+            check(os.path.realpath(prefix) in flags.stdout or prefix in flags.stdout,
+                  f"pkg-config {package} flags do not point into the prefix: {flags.stdout}")
+            check((package == "quarv") == ("quarv_main" not in flags.stdout),
+                  f"pkg-config {package} flags: {flags.stdout}")
+            program = os.path.join(tmp, f"pc_{package}")
+            must(run([compiler, "-std=c++20"] + shlex.split(sanitize) + [source, "-o", program] +
+                     shlex.split(flags.stdout)), f"building with pkg-config {package} flags")
+            built = run([program, "--test-threads", "1"])
+            check(built.returncode == 0 and expected in built.stdout,
+                  f"the pkg-config {package} build ran:\n{built.stdout}{built.stderr}")
+
+        # Below the required standard the headers stop with one clear message.
+        cflags = run(["pkg-config", "--cflags", "quarv"], env=pc_env).stdout
+        old = run([compiler, "-std=c++14", "-fsyntax-only", consumer_source] + shlex.split(cflags))
+        errors = [line for line in old.stderr.splitlines() if "error" in line and "quarv/" in line]
+        check(old.returncode != 0 and "quarv needs C++17 or later" in old.stderr and len(errors) <= 2,
+              f"compiling as C++14:\n{old.stderr}")
 
     return report()
 

@@ -1,6 +1,8 @@
 // The test model: names, padding, mode words, registration names.
 #include <quarv/quarv.hpp>
 
+#include <algorithm>
+
 #include "quarv/registry.hpp"
 
 namespace model {
@@ -48,6 +50,13 @@ QUARV_TEST(names_come_from_named_namespaces) {
         {"quarv::detail::QualifiedFunctionName a::{anonymous}::b::quarv_test_where_x()", "a::b::x"},
         {"quarv::detail::QualifiedFunctionName a::(anonymous namespace)::b::quarv_test_where_x()", "a::b::x"},
         {"quarv::detail::QualifiedFunctionName (anonymous namespace)::quarv_test_where_x()", "x"},
+        // The tag types of the registration macros, as g++ and clang spell them.
+        {"const char* quarv::detail::qualified_tag_name() [with T = ids::v2::{anonymous}::quarv_test_tag_x]",
+         "ids::v2::x"},
+        {"const char *quarv::detail::qualified_tag_name() [T = ids::v2::(anonymous namespace)::quarv_test_tag_x]",
+         "ids::v2::x"},
+        {"const char* quarv::detail::qualified_tag_name() [with T = {anonymous}::quarv_test_tag_x]", "x"},
+        {"const char *quarv::detail::qualified_tag_name() [T = (anonymous namespace)::quarv_test_tag_x]", "x"},
     };
     for (const Case& c : cases) quarv::assert_eq(quarv::detail::test_name_from(c.pretty, "x"), std::string(c.expected));
 }
@@ -65,3 +74,27 @@ QUARV_TEST(registered_name_skips_anonymous_namespace) {
 }
 }  // namespace model_anon
 }  // namespace
+
+// An inline namespace is part of a test's name, whichever compiler built it.
+namespace model_ids {
+inline namespace v2 {
+QUARV_TEST(named_with_its_inline_namespace) {}
+QUARV_TEST_TYPES(typed_with_its_inline_namespace, T, int) { quarv::assert_eq(T{}, 0); }
+struct Empty {};
+QUARV_TEST_F(Empty, fixture_with_its_inline_namespace) {}
+}  // namespace v2
+
+// Every registration macro names tests the same way, inline namespaces included.
+QUARV_TEST(inline_namespaces_are_part_of_the_name) {
+    std::vector<std::string> names;
+    for (const quarv::TestDescAndFn& test : quarv::sorted_registry()) {
+        std::string_view name = test.descriptor.name.as_slice();
+        if (name.find("_with_its_inline_namespace") != std::string_view::npos) names.emplace_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    quarv::assert_eq(names.size(), std::size_t{3});
+    quarv::assert_eq(names[0], std::string("model_ids::v2::Empty::fixture_with_its_inline_namespace"));
+    quarv::assert_eq(names[1], std::string("model_ids::v2::named_with_its_inline_namespace"));
+    quarv::assert_true(names[2].rfind("model_ids::v2::typed_with_its_inline_namespace", 0) == 0, names[2]);
+}
+}  // namespace model_ids
