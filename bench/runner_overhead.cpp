@@ -3,6 +3,9 @@
 // bare thread, which is the floor of a design that starts one thread per test.
 //
 //   cmake --build build --target runner_overhead && build/bin/runner_overhead [COUNT [OPTION...]]
+//
+// With OVERHEAD_ONLY set to "bare", "1" or "2" only that one measurement runs, once
+// (for instruction counts under callgrind: bench/per_test_overhead.py --callgrind).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -74,6 +77,12 @@ double best_of_three(F measure) {
 int main(int argc, char** argv) {
     if (argc > 1) test_count = std::max(1, std::atoi(argv[1]));
     for (int i = 2; i < argc; ++i) extra_args.emplace_back(argv[i]);
+    if (const char* only = std::getenv("OVERHEAD_ONLY")) {
+        std::string which(only);
+        double took = which == "bare" ? bare_thread_micros() : runner_micros(std::atoi(only));
+        std::printf("%s: %8.2f us\n", only, took);
+        return 0;
+    }
     double floor = best_of_three(bare_thread_micros);
     std::printf("bare thread start+join: %8.2f us\n", floor);
     for (int threads : {1, 2}) {

@@ -51,12 +51,45 @@ inline void keep_opaque(T& value) {
 #endif
 }
 
+// Hides the loop counter from the optimiser while keeping it in a register: each pass
+// of the timed loop then stays one real iteration, which the compiler can neither merge
+// with the next nor skip, so even an empty routine costs at least a counter increment,
+// a compare and a branch per iteration.
+inline void opaque_counter(std::uint64_t& counter) {
+#if defined(__GNUC__) || defined(__clang__)
+    asm volatile("" : "+r"(counter));
+#else
+    (void)counter;
+#endif
+}
+
 // A non-owning reference to "run the routine n times"; keeps the sampling procedure
 // out of the header while the timed loop itself is inlined into the caller.
 struct IterLoop {
     void* context;
     void (*run)(void* context, std::uint64_t iterations);
 };
+
+// The timed loop over `routine`: calls it once per iteration and passes its result (if
+// any) through the optimiser barrier.
+template <class F>
+IterLoop make_iter_loop(F& routine) {
+    auto loop = [](void* context, std::uint64_t iterations) {
+        F& f = *static_cast<F*>(context);
+        for (std::uint64_t i = 0; i < iterations; ++i) {
+            opaque_counter(i);
+            if constexpr (std::is_void_v<decltype(f())>) {
+                f();
+                black_box_void();
+            } else {
+                auto&& result = f();
+                keep_opaque(result);
+            }
+        }
+    };
+    return IterLoop{const_cast<void*>(static_cast<const void*>(std::addressof(routine))), loop};
+}
+
 void bench_iter(Bencher& bencher, IterLoop loop);
 }  // namespace detail
 
@@ -78,13 +111,16 @@ public:
     //     run is the warm-up), so clock resolution and the cost of reading the clock stay
     //     negligible.
     //  2. A batch of 50 samples of that many iterations is taken; each sample gives
-    //     nanoseconds per iteration. The batch is winsorized at 5% (samples beyond the 5th
+    //     nanoseconds per iteration, after the cost of the two clock reads around it
+    //     (measured once, before calibration) is taken off. Every iteration is a real
+    //     pass of the loop that calls the routine, so an empty routine measures the
+    //     loop's own increment, compare and branch, never less. The batch is winsorized at 5% (samples beyond the 5th
     //     and 95th percentiles are clamped to them) and summarised.
     //  3. A batch whose median absolute deviation is at most 1% of its median is stable
     //     and becomes the result. Otherwise another batch is taken, with samples twice as
     //     long up to 8 times the calibrated length (longer samples smooth out short
     //     disturbances; much longer ones mostly catch preemptions), as long as a whole
-    //     batch still fits in a 3 s budget counted from the first run. When none fits,
+    //     batch still fits in a 1 s budget counted from the first run. When none fits,
     //     the most stable batch seen becomes the result. A routine too slow for 50
     //     samples gets one short batch of what fits; one too slow for any sample yields
     //     its single calibration run.
@@ -94,20 +130,7 @@ public:
     // is left as it was.
     template <class F>
     void iter(F&& routine) {
-        auto loop = [](void* context, std::uint64_t iterations) {
-            F& f = *static_cast<std::remove_reference_t<F>*>(context);
-            for (std::uint64_t i = 0; i < iterations; ++i) {
-                if constexpr (std::is_void_v<decltype(f())>) {
-                    f();
-                    black_box_void();
-                } else {
-                    auto&& result = f();
-                    detail::keep_opaque(result);
-                }
-            }
-        };
-        void* context = const_cast<void*>(static_cast<const void*>(std::addressof(routine)));
-        detail::bench_iter(*this, detail::IterLoop{context, loop});
+        detail::bench_iter(*this, detail::make_iter_loop(routine));
     }
 };
 

@@ -21,14 +21,16 @@ double relative_spread(const Summary& s) {
 class Sampler {
 public:
     Sampler(IterLoop loop, const SamplingPlan& plan, const MonotonicClock& now)
-        : m_loop(loop), m_plan(plan), m_now(now), m_start(now()) {}
+        : m_loop(loop), m_plan(plan), m_now(now), m_start(now()), m_clock_cost(clock_read_cost()) {}
 
-    // Runs the routine `iterations` times and returns the nanoseconds it took.
+    // Runs the routine `iterations` times and returns the nanoseconds it took, without
+    // the cost of reading the clock around it.
     std::uint64_t timed(std::uint64_t iterations) {
         std::uint64_t before = m_now();
         m_loop.run(m_loop.context, iterations);
         std::uint64_t after = m_now();
-        return after > before ? after - before : 0;
+        std::uint64_t took = after > before ? after - before : 0;
+        return took > m_clock_cost ? took - m_clock_cost : 0;
     }
 
     std::uint64_t spent() const {
@@ -73,6 +75,18 @@ public:
     }
 
 private:
+    // What a sample's two clock reads add to it: the least of a few back-to-back reads,
+    // so that an interruption during one of them does not count.
+    std::uint64_t clock_read_cost() const {
+        std::uint64_t least = std::numeric_limits<std::uint64_t>::max();
+        for (int i = 0; i < 16; ++i) {
+            std::uint64_t first = m_now();
+            std::uint64_t second = m_now();
+            least = std::min(least, second > first ? second - first : 0);
+        }
+        return least;
+    }
+
     // Grows the iteration count (by 2 to 10 times per step, guided by the last timing)
     // until one sample lasts sample_target_ns, the count reaches its cap, or the budget
     // is spent. The first run doubles as warm-up.
@@ -98,6 +112,7 @@ private:
     const SamplingPlan& m_plan;
     const MonotonicClock& m_now;
     std::uint64_t m_start;
+    std::uint64_t m_clock_cost;
     std::uint64_t m_iterations = 1;
     std::uint64_t m_calibrated = 1;
     std::uint64_t m_calibration_ns = 0;

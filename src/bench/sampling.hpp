@@ -29,8 +29,9 @@ struct SamplingPlan {
     // few milliseconds they only raise the chance of catching a preemption.
     std::uint64_t max_sample_growth = 8;
     // Sampling stops before starting a batch that would run past this much time since
-    // the first call of the routine.
-    std::uint64_t budget_ns = 3'000'000'000;
+    // the first call of the routine. Batches of 1 ms samples settle well within it on a
+    // quiet machine; on a busy one more batches only pick among equally disturbed ones.
+    std::uint64_t budget_ns = 1'000'000'000;
 };
 
 // Reads a monotonic clock in nanoseconds.

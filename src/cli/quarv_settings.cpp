@@ -9,6 +9,14 @@ namespace quarv::detail {
 
 namespace {
 
+// QUARV_ISOLATION: unset, empty or "fork" keep the fork server; "exec" re-executes.
+Expected<bool, std::string> read_isolation_exec(const EnvLookup& env) {
+    EnvValue value = env("QUARV_ISOLATION");
+    if (!value.is_set() || value.value.empty() || value.value == "fork") return false;
+    if (value.value == "exec") return true;
+    return unexpected("QUARV_ISOLATION is `" + utf8_lossy(value.value) + "`, should be `fork` or `exec`.");
+}
+
 // A path from the environment: set and not empty (the bytes are kept whatever their
 // encoding, as paths may be any bytes).
 std::optional<std::string> path_from(const EnvLookup& env, const char* name) {
@@ -101,6 +109,9 @@ Expected<std::optional<std::chrono::nanoseconds>, std::string> read_test_timeout
 
 Expected<QuarvSettings, std::string> read_quarv_settings(const EnvLookup& env) {
     QuarvSettings settings;
+    auto isolation_exec = read_isolation_exec(env);
+    if (!isolation_exec) return unexpected(std::move(isolation_exec).error());
+    settings.isolation_exec = *isolation_exec;
     settings.junit_file = read_junit_file(env);
     settings.json_file = read_json_file(env);
     auto retries = read_test_retries(env);

@@ -20,6 +20,11 @@ namespace quarv::detail {
 // Each feature that is switched on from the environment keeps its own field here, with
 // the variable it comes from named in a comment. Defaults mean "not asked for".
 struct QuarvSettings {
+    // QUARV_ISOLATION: how the isolating mode starts each test's child. "fork" (the
+    // default) forks it from a fork server started with the run; "exec" starts the
+    // executable anew for every test, so static initialisation runs again in each child.
+    bool isolation_exec = false;
+
     // QUARV_CTEST_EXACT: set by the CTest scripts of quarv_discover_tests, which run one
     // test by its exact name. "1": the names on the command line are as listed; "percent":
     // they are percent-escaped (model/name_escape.hpp) because the name is not valid

@@ -70,7 +70,7 @@ void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
         if (auto* bench = std::get_if<RunnableBench>(&runnable)) {
             benchmark(0, desc, sender, true, bench->body);
         } else {
-            run_test_in_process(0, desc, true, std::move(std::get<RunnableTest>(runnable)), sender, std::nullopt);
+            run_test_in_process(0, TestDesc(desc), true, std::move(std::get<RunnableTest>(runnable)), sender, std::nullopt);
         }
     } catch (const std::exception& error) {
         write_runner_report(std::string("the test runner could not finish this test: ") + error.what() + "\n");

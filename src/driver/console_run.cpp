@@ -53,7 +53,8 @@ void handle_test_result(ConsoleTestState& state, CompletedTest completed) {
             if (!completed.failed_attempts.empty()) {
                 state.flaky.push_back(FlakyTest{finished.first, std::move(completed.failed_attempts)});
             }
-            state.successes.push_back(std::move(finished));
+            // Only the --show-output section reads the passed tests.
+            if (state.run_options.show_output) state.successes.push_back(std::move(finished));
             break;
         case TestResult::Kind::Failed:
             ++state.failed;
@@ -86,7 +87,7 @@ IoResult<> on_test_event(TestEvent event, ConsoleTestState& state, OutputFormatt
         state.filtered_out = e->count;
     } else if (auto* e = std::get_if<RunPlanned>(&event)) {
         state.total = e->test_count;
-        state.successes.reserve(e->test_count);  // the common case: most tests pass
+        if (state.run_options.show_output) state.successes.reserve(e->test_count);  // most tests pass
         QUARV_TRY_IO(formatter.write_run_start(e->test_count, e->shuffle_seed));
     } else if (auto* e = std::get_if<TestStarting>(&event)) {
         QUARV_TRY_IO(formatter.write_test_start(e->descriptor));

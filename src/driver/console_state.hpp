@@ -39,7 +39,7 @@ struct ConsoleTestState {
     std::vector<FinishedTest> ignored_tests;
     std::vector<FinishedTest> time_failures;
     // Tests that passed only when run again (QUARV_TEST_RETRIES), in completion order;
-    // they are counted in `passed` and listed in `successes` too.
+    // they are counted in `passed` (and listed in `successes` too with --show-output).
     std::vector<FlakyTest> flaky;
     RunOptions run_options;
 

@@ -7,6 +7,7 @@
 #include "cli/parse_opts.hpp"
 #include "driver/child_entry.hpp"
 #include "driver/console_run.hpp"
+#include "driver/fork_isolation.hpp"
 #include "driver/report_files.hpp"
 #include "model/duplicate_names.hpp"
 #include "selection/filter.hpp"
@@ -51,13 +52,13 @@ std::string suite_name(const std::vector<std::string>& args) {
     return name.empty() ? "tests" : name;
 }
 
-void write_stderr(const std::string& text) {
+void write_driver_error(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
 }
 
 [[noreturn]] void exit_with_io_error(const detail::IoError& error) {
-    write_stderr("error: io error when listing tests: " + error.describe() + "\n");
+    write_driver_error("error: io error when listing tests: " + error.describe() + "\n");
     detail::exit_process(101);
 }
 
@@ -68,7 +69,7 @@ void check_ctest_selection(const detail::TestOpts& opts, const std::vector<TestD
     if (!detail::filter_tests(opts, tests).empty()) return;
     std::string names;
     for (const std::string& filter : opts.filters) names += (names.empty() ? "`" : ", `") + detail::utf8_lossy(filter) + "`";
-    write_stderr("error: QUARV_CTEST_EXACT is set and no test matches " + (names.empty() ? "the command line" : names) +
+    write_driver_error("error: QUARV_CTEST_EXACT is set and no test matches " + (names.empty() ? "the command line" : names) +
                  "; the test list CTest holds is out of date or lost a name (discover the tests again)\n");
     detail::exit_process(101);
 }
@@ -81,7 +82,7 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
     detail::OptionsResult parsed = detail::parse_opts(args);
     if (std::holds_alternative<detail::OptionsHelp>(parsed)) return;
     if (auto* invalid = std::get_if<detail::OptionsInvalid>(&parsed)) {
-        write_stderr("error: " + invalid->message + "\n");
+        write_driver_error("error: " + invalid->message + "\n");
         detail::exit_process(101);
     }
     detail::TestOpts opts = std::get<detail::TestOpts>(std::move(parsed));
@@ -97,16 +98,20 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
         return;
     }
 
+    // Before the run starts any thread and before the capture hooks go in, so the
+    // server's children start like re-executed ones (and hold
+    // none of the report files, which only the runner writes).
+    detail::start_fork_isolation(opts, tests);
     const detail::QuarvSettings& settings = opts.settings;
     auto reports = detail::ReportFiles::open(settings, suite_name(args));
     if (!reports) {
-        write_stderr("error: " + reports.error() + "\n");
+        write_driver_error("error: " + reports.error() + "\n");
         detail::exit_process(101);
     }
     // The premature-exit file stays behind only when the process dies before the end.
     if (settings.premature_exit_file) {
         if (auto touched = detail::touch_file(*settings.premature_exit_file); !touched) {
-            write_stderr("error: cannot touch TEST_PREMATURE_EXIT_FILE `" + *settings.premature_exit_file +
+            write_driver_error("error: cannot touch TEST_PREMATURE_EXIT_FILE `" + *settings.premature_exit_file +
                          "`: " + touched.error().text() + "\n");
             detail::exit_process(101);
         }
@@ -131,7 +136,7 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
     exit_callback();
     if (!result) exit_with_io_error(result.error());
     if (const auto& report_error = (*reports)->error()) {
-        write_stderr("error: " + *report_error + "\n");
+        write_driver_error("error: " + *report_error + "\n");
         detail::exit_process(101);
     }
     if (!*result) detail::exit_process(101);
@@ -157,13 +162,13 @@ void test_main_static(int argc, char** argv, std::optional<RunOptions> options) 
     if (!refused.empty()) {
         std::string text = "error: test registrations refused:\n";
         for (const std::string& problem : refused) text += "  " + problem + "\n";
-        write_stderr(text);
+        write_driver_error(text);
         detail::exit_process(101);
     }
     std::vector<std::pair<std::string, std::size_t>> duplicated = detail::number_same_names(tests);
     if (auto child_test = detail::requested_child_test()) detail::run_child_test(*child_test, std::move(tests));
     for (const auto& [name, count] : duplicated) {
-        write_stderr("warning: " + std::to_string(count) + " tests are named `" + name +
+        write_driver_error("warning: " + std::to_string(count) + " tests are named `" + name +
                      "`; each runs as itself, but name filters select them together\n");
     }
     test_main(args, std::move(tests), options);

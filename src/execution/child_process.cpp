@@ -10,6 +10,22 @@
 
 namespace quarv::detail {
 
+namespace {
+// Set once, before the run starts its threads; never released, since threads of an
+// unfinished run may still use it while the process exits.
+ForkServer* g_fork_server = nullptr;
+
+// The child's output and exit status, from the fork server when there is one.
+IoResult<ProcessOutput> run_child(const ProcessCommand& command) {
+    if (g_fork_server != nullptr) {
+        if (auto forked = g_fork_server->run(command)) return std::move(*forked);
+    }
+    return run_process(command);
+}
+}  // namespace
+
+void use_fork_server(std::unique_ptr<ForkServer> server) { g_fork_server = server.release(); }
+
 ProcessCommand child_command(std::string program, std::string_view name, bool nocapture, bool measure_benchmarks,
                              std::size_t same_name_index) {
     ProcessCommand command;
@@ -58,7 +74,7 @@ void spawn_test_subprocess(TestId id, const TestDesc& desc, bool nocapture, cons
 
     std::optional<Instant> start;
     if (time_options) start = now();
-    IoResult<ProcessOutput> ran = run_process(command);
+    IoResult<ProcessOutput> ran = run_child(command);
 
     CompletedTest completed{id, desc, TestResult::failed(), std::nullopt, {}};
     if (!ran) {

@@ -11,9 +11,11 @@
 // then fails with the spawn message, like a program path that does not exist.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/fork_server.hpp"
 #include "platform/process.hpp"
 
 namespace quarv::detail {
@@ -33,6 +35,11 @@ inline constexpr const char* done_fd_env_name = "__QUARV_TEST_DONE_FD";
 inline constexpr std::string_view child_done_token = "passed\n";
 // The parent's process id, so that a child can tell that its parent is gone.
 inline constexpr const char* parent_pid_env_name = "__QUARV_TEST_PARENT_PID";
+
+// From now on, children are forked by `server` instead of started from the program file
+// (a fork server started with the run; see platform/fork_server.hpp). A child it cannot
+// take is started from the program file as before. Kept for the rest of the process.
+void use_fork_server(std::unique_ptr<ForkServer> server);
 
 // Set (to "1") for a child whose output is captured: a failed test's failure text (a
 // returned failure's message, a panic's text) is then appended to its standard error

@@ -152,20 +152,23 @@ std::optional<std::chrono::nanoseconds> earliest(std::optional<std::chrono::nano
 IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, const TestEventCallback& notify,
                      LongRunningPolicy long_running) {
     std::size_t received = tests.size();
-    std::vector<TestDescAndFn> selected = filter_tests(opts, std::move(tests));
-    if (!opts.measure_benchmarks) selected = convert_benchmarks_to_tests(std::move(selected));
-    // Under TEST_TOTAL_SHARDS / TEST_SHARD_INDEX only this process's share stays; the rest
-    // counts as filtered out.
-    selected = apply_shard_from_env(std::move(selected));
-
+    // Each stage moves the tests on and releases what it received, so that every
+    // descriptor is held once.
     FilteredTests filtered;
-    filtered.tests.reserve(selected.size());
-    for (TestDescAndFn& test : selected) {
-        test.descriptor.name = test.descriptor.name.with_padding(test.body.padding());
-        if (test.body.is_bench()) {
-            filtered.add_bench(std::move(test.descriptor), std::move(test.body));
-        } else {
-            filtered.add_test(std::move(test.descriptor), std::move(test.body));
+    {
+        std::vector<TestDescAndFn> selected = filter_tests(opts, std::move(tests));
+        if (!opts.measure_benchmarks) selected = convert_benchmarks_to_tests(std::move(selected));
+        // Under TEST_TOTAL_SHARDS / TEST_SHARD_INDEX only this process's share stays; the
+        // rest counts as filtered out.
+        selected = apply_shard_from_env(std::move(selected));
+        filtered.tests.reserve(selected.size());
+        for (TestDescAndFn& test : selected) {
+            test.descriptor.name = test.descriptor.name.with_padding(test.body.padding());
+            if (test.body.is_bench()) {
+                filtered.add_bench(std::move(test.descriptor), std::move(test.body));
+            } else {
+                filtered.add_test(std::move(test.descriptor), std::move(test.body));
+            }
         }
     }
 
@@ -177,6 +180,7 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
 
     std::deque<NumberedTest> pending(std::make_move_iterator(filtered.tests.begin()),
                                      std::make_move_iterator(filtered.tests.end()));
+    std::vector<NumberedTest>().swap(filtered.tests);
     Receiver receiver;
     ExecutionMode mode = opts.run_options.abort_on_panic && !opts.force_run_in_process ? ExecutionMode::ChildProcess
                                                                                          : ExecutionMode::InProcess;
@@ -228,24 +232,42 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
         std::map<TestId, std::optional<WorkerThread>> running;
         std::deque<TimeoutEntry> timeout_queue;
         std::size_t in_flight = 0;
+        Instant last_start = now();
         while (in_flight > 0 || !pending.empty()) {
             while (in_flight < concurrency && !pending.empty()) {
                 NumberedTest next = std::move(pending.front());
                 pending.pop_front();
-                Instant deadline = now() + long_running.interval;
-                TestDesc descriptor = next.second.descriptor;
+                last_start = now();
+                Instant deadline = last_start + long_running.interval;
                 bool retry = retries.is_retry(next.first);
-                if (!retry) QUARV_EMIT(TestStarting{descriptor});
+                if (!retry) {
+                    QUARV_EMIT(TestStarting{next.second.descriptor});
+                    // The long-running report needs the descriptor after the test has moved on.
+                    // A retry keeps the long-running deadline of the test's first start.
+                    timeout_queue.push_back(TimeoutEntry{next.first, next.second.descriptor, deadline});
+                }
                 retries.starting(next.first, next.second, force_ignore);
-                CaptureHandle capture = deadlines.watch(opts, mode, force_ignore, next.first, descriptor);
+                CaptureHandle capture =
+                    deadlines.watch(opts, mode, force_ignore, next.first, next.second.descriptor);
                 auto thread = run_test(opts, force_ignore, next.first, std::move(next.second), mode, receiver.sender(),
                                        capture);
                 running.emplace(next.first, std::move(thread));
-                // A retry keeps the long-running deadline of the test's first start.
-                if (!retry) timeout_queue.push_back(TimeoutEntry{next.first, std::move(descriptor), deadline});
                 ++in_flight;
             }
             std::optional<CompletedTest> received_test;
+            // A test that started moments ago may be done before this thread could fall
+            // asleep; spinning then saves the worker waking it up on another CPU.
+            if (spinning_pays(in_flight)) {
+                Instant until = last_start + spin_window;
+                for (int pauses = 0; pauses < max_spin_pauses && now() < until; ++pauses) {
+                    received_test = receiver.queue->try_recv();
+                    // A late result of a test already given up on is dropped, as receive() does.
+                    if (received_test && deadlines.given_up(received_test->test_id)) received_test.reset();
+                    if (received_test) break;
+                    spin_pause();
+                }
+                note_spin_outcome(received_test.has_value());
+            }
             bool given_up = false;
             while (!received_test) {
                 if (auto timeout = earliest(calc_timeout(timeout_queue), deadlines.time_left())) {

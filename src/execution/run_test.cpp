@@ -93,7 +93,7 @@ std::optional<std::chrono::nanoseconds> hard_time_limit(const TestOpts& opts, co
     return opts.settings.test_timeout;
 }
 
-void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, RunnableTest runnable,
+void run_test_in_process(TestId id, TestDesc&& desc, bool nocapture, RunnableTest runnable,
                          const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options,
                          CaptureHandle capture) {
     // Installed also without capture (letting output through): the thread-local handle is
@@ -104,24 +104,30 @@ void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, Runnab
     set_output_capture(buffer);
     std::optional<Instant> start;
     if (time_options) start = now();
-    std::optional<RunningTestMark> running(std::in_place, desc.name.as_slice());
-    BodyRun body = run_catching(desc, runnable, *buffer);
-    running.reset();
+    // The test counts as running (for the fatal-signal report) only while its body runs.
+    BodyRun body = [&] {
+        RunningTestMark running(desc.name.as_slice());
+        return run_catching(desc, runnable, *buffer);
+    }();
     std::optional<TestExecTime> elapsed;
     if (start) elapsed = TestExecTime{elapsed_since(*start)};
     set_output_capture(nullptr);
     if (body.skipped) {
-        CompletedTest skipped{id, desc, TestResult::ignored(), std::nullopt, buffer->take()};
+        std::string output = buffer->take();
+        CompletedTest skipped{id, std::move(desc), TestResult::ignored(), std::nullopt, std::move(output)};
         skipped.descriptor.ignore_message = std::move(body.skipped);
         send_or_die(sender, std::move(skipped));
         return;
     }
     TestResult outcome = calc_result(desc, body.outcome, time_options, elapsed);
-    CompletedTest completed{id, desc, std::move(outcome), elapsed, buffer->take()};
+    std::string output = buffer->take();
+    std::string failure_text;
     if (body.outcome) {
-        completed.failure_text =
+        failure_text =
             body.outcome->is_text ? body.outcome->text : "a value of type " + body.outcome->type_name + " was thrown";
     }
+    CompletedTest completed{id, std::move(desc), std::move(outcome), elapsed, std::move(output)};
+    completed.failure_text = std::move(failure_text);
     send_or_die(sender, std::move(completed));
 }
 
@@ -167,6 +173,8 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
     auto slot = std::make_shared<JobSlot>();
     std::string thread_name(desc.name.as_slice());
     std::optional<std::chrono::nanoseconds> time_limit = hard_time_limit(opts, desc);
+    // Made here, so a trivial test's thread allocates nothing of its own.
+    if (!capture && mode == ExecutionMode::InProcess) capture = std::make_shared<CaptureBuffer>(!opts.nocapture);
     slot->job.emplace(Job{id, std::move(desc), std::move(runnable_test), std::move(sender), mode, opts.nocapture,
                           opts.time_options, opts.measure_benchmarks, std::move(capture), time_limit});
     auto run_job = [slot] {
@@ -176,8 +184,8 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
         // around the body throws; otherwise the loop would wait for ever.
         try {
             if (job->mode == ExecutionMode::InProcess) {
-                run_test_in_process(job->id, job->desc, job->nocapture, std::move(job->runnable), job->sender,
-                                    job->time_options, std::move(job->capture));
+                run_test_in_process(job->id, std::move(job->desc), job->nocapture, std::move(job->runnable),
+                                    job->sender, job->time_options, std::move(job->capture));
             } else {
                 spawn_test_subprocess(job->id, job->desc, job->nocapture, job->sender, job->time_options,
                                       job->measure_benchmarks, job->time_limit);

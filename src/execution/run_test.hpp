@@ -22,8 +22,9 @@ std::optional<WorkerThread> run_test(const TestOpts& opts, bool force_ignore, Te
 
 // Runs a test body on the calling thread with its output captured (unless `nocapture`)
 // and sends its CompletedTest. The output goes to `capture` when given (so that the run
-// loop can read what a hung test wrote), else to a buffer of its own.
-void run_test_in_process(TestId id, const TestDesc& desc, bool nocapture, RunnableTest runnable,
+// loop can read what a hung test wrote), else to a buffer of its own. `desc` is moved into
+// the result only once it is sent, so a caller can still report with it when this throws.
+void run_test_in_process(TestId id, TestDesc&& desc, bool nocapture, RunnableTest runnable,
                          const CompletionSender& sender, const std::optional<TestTimeOptions>& time_options,
                          CaptureHandle capture = nullptr);
 

@@ -16,8 +16,9 @@ struct RunPlanned {
     std::size_t test_count;
     std::optional<std::uint64_t> shuffle_seed;
 };
+// Refers to the run loop's own descriptor, which outlives the synchronous callback.
 struct TestStarting {
-    TestDesc descriptor;
+    const TestDesc& descriptor;
 };
 struct TestCompleted {
     CompletedTest completed;

@@ -7,7 +7,7 @@ namespace quarv::detail {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
+std::string_view trim_ascii_space(std::string_view text) {
     constexpr std::string_view space = " \t\n\v\f\r";
     std::size_t first = text.find_first_not_of(space);
     if (first == std::string_view::npos) return {};
@@ -28,7 +28,7 @@ JunitNames parse_class_name_doc(std::string_view name) {
     constexpr std::string_view separator = " - ";
     std::size_t at = name.find(separator);
     if (at == std::string_view::npos) return {"doc", std::string(name)};
-    return {std::string(trim(name.substr(0, at))), std::string(trim(name.substr(at + separator.size())))};
+    return {std::string(trim_ascii_space(name.substr(0, at))), std::string(trim_ascii_space(name.substr(at + separator.size())))};
 }
 
 // Captured output as it goes into <system-out>: legal XML characters, then CDATA.

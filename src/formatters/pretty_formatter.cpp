@@ -96,6 +96,7 @@ IoResult<> PrettyFormatter::write_time(const TestDesc& desc, const std::optional
 IoResult<> PrettyFormatter::write_result(const TestDesc& desc, const TestResult& result,
                                          const std::optional<TestExecTime>& exec_time, std::string_view,
                                          const ConsoleTestState&) {
+    m_out.hold_flushes();
     if (m_multithreaded) QUARV_TRY_IO(write_test_name(desc));
     switch (result.kind()) {
         case TestResult::Kind::Passed: QUARV_TRY_IO(m_out.write_pretty("ok", Green)); break;
@@ -117,7 +118,8 @@ IoResult<> PrettyFormatter::write_result(const TestDesc& desc, const TestResult&
             break;
     }
     QUARV_TRY_IO(write_time(desc, exec_time));
-    return m_out.write_plain("\n");
+    QUARV_TRY_IO(m_out.write_plain("\n"));
+    return m_out.flush_held();
 }
 
 IoResult<bool> PrettyFormatter::write_run_finish(const ConsoleTestState& state) {

@@ -7,7 +7,7 @@ namespace quarv::detail {
 
 IoResult<> StyledWriter::write_plain(std::string_view text) {
     QUARV_TRY_IO(m_output.write_all(text));
-    return m_output.flush();
+    return flush_unless_held();
 }
 
 IoResult<> StyledWriter::write_pretty(std::string_view word, Colour colour) {
@@ -15,7 +15,7 @@ IoResult<> StyledWriter::write_pretty(std::string_view word, Colour colour) {
     if (terminal && m_use_color) QUARV_TRY_IO(terminal->fg(colour));
     QUARV_TRY_IO(m_output.write_all(word));
     if (terminal && m_use_color) QUARV_TRY_IO(terminal->reset());
-    return m_output.flush();
+    return flush_unless_held();
 }
 
 std::string plural(std::size_t count, std::string_view word) {

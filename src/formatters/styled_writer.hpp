@@ -26,9 +26,20 @@ public:
     IoResult<> write_pretty(std::string_view word, Colour colour);
     bool use_color() const noexcept { return m_use_color; }
 
+    // Until flush_held(), writes are not flushed one by one: pieces written together (one
+    // result line) then reach the output in one write call instead of one per piece.
+    void hold_flushes() noexcept { m_held = true; }
+    IoResult<> flush_held() {
+        m_held = false;
+        return m_output.flush();
+    }
+
 private:
+    IoResult<> flush_unless_held() { return m_held ? IoResult<>() : m_output.flush(); }
+
     OutputLocation m_output;
     bool m_use_color;
+    bool m_held = false;
 };
 
 // "1 test" / "2 tests".

@@ -14,7 +14,7 @@ namespace quarv::detail {
 namespace {
 std::atomic<bool> g_threads_left_running{false};
 
-void write_stderr(const std::string& text) {
+void write_fatal_text(const std::string& text) {
     std::size_t offset = 0;
     while (offset < text.size()) {
         ssize_t written = ::write(STDERR_FILENO, text.data() + offset, text.size() - offset);
@@ -26,7 +26,7 @@ void write_stderr(const std::string& text) {
 
 void fatal_error(const std::string& message, SourceLocation where) {
     std::fflush(stdout);
-    write_stderr(panic_report(source_position(where.file, where.line, where.column), message));
+    write_fatal_text(panic_report(source_position(where.file, where.line, where.column), message));
     // Other threads may be running; leave static state alone.
     note_threads_left_running();
     exit_process(101);

@@ -10,8 +10,8 @@ namespace quarv::detail {
 
 namespace {
 
-constexpr int slot_count = 1024;
-std::atomic<pid_t> g_children[slot_count];
+constexpr int child_slot_count = 1024;
+std::atomic<pid_t> g_children[child_slot_count];
 
 void kill_children_and_die(int number) {
     for (std::atomic<pid_t>& slot : g_children) {

@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -211,6 +213,37 @@ void drain(std::vector<Sink> sinks, int pidfd, Deadline& deadline) {
 }
 
 }  // namespace
+
+bool drain_output(const std::vector<std::pair<int, std::string*>>& pipes, int exit_fd, pid_t pid,
+                  std::optional<std::chrono::nanoseconds> time_limit) {
+    std::vector<OwnedFd> ends;
+    ends.reserve(pipes.size());
+    std::vector<Sink> sinks;
+    for (const auto& [fd, bytes] : pipes) {
+        ends.emplace_back(fd, real_process_syscalls());
+        sinks.push_back(Sink{&ends.back(), bytes});
+    }
+    Deadline deadline;
+    deadline.pid = pid;
+    if (time_limit) deadline.at = std::chrono::steady_clock::now() + *time_limit;
+    drain(std::move(sinks), exit_fd, deadline);
+    return deadline.killed;
+}
+
+bool program_is_startable(const std::string& program) {
+    if (program.empty()) return false;
+    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "/bin:/usr/bin";
+    while (true) {
+        std::size_t colon = dirs.find(':');
+        std::string dir(dirs.substr(0, colon));
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) return false;
+        dirs.remove_prefix(colon + 1);
+    }
+}
 
 const ProcessSyscalls& real_process_syscalls() {
     static const ProcessSyscalls syscalls{real_make_pipe, real_spawn, real_close_fd};

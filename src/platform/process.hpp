@@ -73,4 +73,16 @@ const ProcessSyscalls& real_process_syscalls();
 IoResult<ProcessOutput> run_process(const ProcessCommand& command,
                                     const ProcessSyscalls& syscalls = real_process_syscalls());
 
+// Reads each pipe end of `pipes` (taken over and closed) into the string beside it as data
+// arrives, until all are at end of file or, when `exit_fd` is valid, until `exit_fd` is
+// readable (the child has ended) and the pipes hold nothing more. With a `time_limit`,
+// the child `pid` is killed (SIGKILL) once that long has passed and draining goes on
+// until its pipes close; returns whether it was killed.
+bool drain_output(const std::vector<std::pair<int, std::string*>>& pipes, int exit_fd, pid_t pid,
+                  std::optional<std::chrono::nanoseconds> time_limit);
+
+// Whether `program` names an executable file, found as run_process would find it (a
+// name without '/' is looked up in PATH).
+bool program_is_startable(const std::string& program);
+
 }  // namespace quarv::detail

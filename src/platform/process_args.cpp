@@ -18,7 +18,9 @@ void remember_args(int argc, char** argv, char**) {
     g_argv = argv;
 }
 
-[[gnu::section(".init_array"), gnu::used]] void (*const g_remember_args)(int, char**, char**) = &remember_args;
+// Not const: the compiler's own .init_array entries (static constructors of the same
+// translation unit) are writable data, and one section cannot mix both kinds.
+[[gnu::section(".init_array"), gnu::used]] void (*g_remember_args)(int, char**, char**) = &remember_args;
 
 std::vector<std::string> args_from_proc() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);

@@ -13,7 +13,7 @@ namespace quarv::detail {
 
 namespace {
 
-constexpr int slot_count = 512;
+constexpr int running_slot_count = 512;
 constexpr std::size_t name_capacity = 256;
 
 enum SlotState : int { Free, Claimed, Published };
@@ -23,13 +23,13 @@ struct Slot {
     char name[name_capacity];
 };
 
-Slot g_slots[slot_count];
+Slot g_slots[running_slot_count];
 thread_local int t_slot = -1;
 
 }  // namespace
 
 RunningTestMark::RunningTestMark(std::string_view name) noexcept : m_slot(-1), m_previous(t_slot) {
-    for (int i = 0; i < slot_count; ++i) {
+    for (int i = 0; i < running_slot_count; ++i) {
         int expected = Free;
         if (g_slots[i].state.compare_exchange_strong(expected, Claimed)) {
             std::size_t length = name.size() < name_capacity - 1 ? name.size() : name_capacity - 1;

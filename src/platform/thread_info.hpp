@@ -7,6 +7,8 @@ namespace quarv::detail {
 
 // Names the calling thread (worker threads take their test's name).
 void set_current_thread_name(std::string name);
+// The same without a copy: `name` must outlive the calling thread's use of it.
+void borrow_current_thread_name(const std::string& name);
 // The name given with set_current_thread_name; "main" for the process's initial thread;
 // "<unnamed>" for any other thread.
 std::string current_thread_name();

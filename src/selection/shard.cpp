@@ -29,7 +29,7 @@ std::string shown(const EnvValue& value) {
     return value.is_text() ? "`" + value.value + "`" : "not valid unicode";
 }
 
-void write_stderr(std::string_view text) {
+void write_shard_error_text(std::string_view text) {
     while (!text.empty()) {
         ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
         if (written <= 0) return;
@@ -38,7 +38,7 @@ void write_stderr(std::string_view text) {
 }
 
 [[noreturn]] void shard_error(const std::string& message) {
-    write_stderr("error: " + message + "\n");
+    write_shard_error_text("error: " + message + "\n");
     exit_process(101);
 }
 

@@ -42,7 +42,7 @@ Finished run_body(std::function<quarv::Result()> body, quarv::ShouldPanic expect
     CompletionSender sender(queue);
     std::thread worker([&] {
         RunnableTest runnable(RunnableTest::Kind::DynamicTest, quarv::DynamicTestFn(std::move(body)));
-        run_test_in_process(0, desc, false, std::move(runnable), sender, std::nullopt);
+        run_test_in_process(0, quarv::TestDesc(desc), false, std::move(runnable), sender, std::nullopt);
     });
     worker.join();
     CompletedTest done = queue->recv();

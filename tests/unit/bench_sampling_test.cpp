@@ -27,11 +27,15 @@ struct FakeRoutine {
 
     quarv::Summary sample(const SamplingPlan& plan = {}) {
         std::uint64_t start = clock;
-        quarv::Summary s = quarv::detail::sample_routine({this, &FakeRoutine::run}, plan, [this] { return clock; });
+        quarv::Summary s = quarv::detail::sample_routine({this, &FakeRoutine::run}, plan, [this] {
+            clock += read_cost;
+            return clock;
+        });
         spent = clock - start;
         return s;
     }
     std::uint64_t spent = 0;
+    std::uint64_t read_cost = 0;  // nanoseconds each clock read takes
 };
 
 std::function<std::uint64_t(std::uint64_t, std::uint64_t)> per_iteration(std::uint64_t ns) {
@@ -84,9 +88,31 @@ QUARV_TEST(a_routine_slower_than_the_budget_runs_once) {
 QUARV_TEST(a_slow_routine_gets_a_short_batch) {
     // 200 ms per run: after the calibration run, 2.8 s leave room for 14 samples, not 50.
     FakeRoutine routine{per_iteration(200'000'000)};
-    quarv::Summary s = routine.sample();
+    SamplingPlan plan;
+    plan.budget_ns = 3'000'000'000;
+    quarv::Summary s = routine.sample(plan);
     quarv::assert_eq(routine.calls, 15u);
     quarv::assert_eq(s.median, 2e8);
+}
+
+QUARV_TEST(the_cost_of_reading_the_clock_is_taken_off_each_sample) {
+    // Each clock read takes 40 ns: a sample would read 40 ns too long without the
+    // correction, which matters for routines of a few iterations per sample.
+    FakeRoutine routine{per_iteration(2'000'000)};
+    routine.read_cost = 40;
+    quarv::Summary s = routine.sample();
+    quarv::assert_eq(s.median, 2e6);
+}
+
+QUARV_TEST(the_timed_loop_calls_the_routine_once_per_iteration) {
+    // The clock counts the routine's calls, 3 ns each: a loop that skipped calls would
+    // measure less than 3 ns per iteration, one that repeated them more.
+    std::uint64_t calls = 0;
+    auto routine = [&calls] { ++calls; };
+    quarv::Summary s = quarv::detail::sample_routine(quarv::detail::make_iter_loop(routine), SamplingPlan{},
+                                                     [&calls] { return calls * 3; });
+    quarv::assert_eq(s.median, 3.0);
+    quarv::assert_eq(s.min, 3.0);
 }
 
 QUARV_TEST(iter_measures_a_real_routine) {
