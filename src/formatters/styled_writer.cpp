@@ -24,6 +24,20 @@ std::string plural(std::size_t count, std::string_view word) {
     return text;
 }
 
+// The part of a results section after its first header: the outputs (when any), the
+// header again, then the names in byte order.
+IoResult<> write_section_body(StyledWriter& out, std::string_view header, const std::string& outputs,
+                              std::vector<std::string> names) {
+    if (!outputs.empty()) {
+        QUARV_TRY_IO(out.write_plain("\n"));
+        QUARV_TRY_IO(out.write_plain(outputs));
+    }
+    QUARV_TRY_IO(out.write_plain(header));
+    std::stable_sort(names.begin(), names.end());
+    for (const std::string& name : names) QUARV_TRY_IO(out.write_plain("    " + name + "\n"));
+    return {};
+}
+
 IoResult<> write_results(StyledWriter& out, const std::vector<FinishedTest>& list, std::string_view section) {
     std::string header = concat({"\n", section, ":\n"});
     QUARV_TRY_IO(out.write_plain(header));
@@ -37,14 +51,7 @@ IoResult<> write_results(StyledWriter& out, const std::vector<FinishedTest>& lis
             outputs += '\n';
         }
     }
-    if (!outputs.empty()) {
-        QUARV_TRY_IO(out.write_plain("\n"));
-        QUARV_TRY_IO(out.write_plain(outputs));
-    }
-    QUARV_TRY_IO(out.write_plain(header));
-    std::stable_sort(names.begin(), names.end());
-    for (const std::string& name : names) QUARV_TRY_IO(out.write_plain("    " + name + "\n"));
-    return {};
+    return write_section_body(out, header, outputs, std::move(names));
 }
 
 IoResult<> write_flaky_results(StyledWriter& out, const std::vector<FlakyTest>& list) {
@@ -67,14 +74,7 @@ IoResult<> write_flaky_results(StyledWriter& out, const std::vector<FlakyTest>& 
             outputs += '\n';
         }
     }
-    if (!outputs.empty()) {
-        QUARV_TRY_IO(out.write_plain("\n"));
-        QUARV_TRY_IO(out.write_plain(outputs));
-    }
-    QUARV_TRY_IO(out.write_plain(header));
-    std::stable_sort(names.begin(), names.end());
-    for (const std::string& name : names) QUARV_TRY_IO(out.write_plain("    " + name + "\n"));
-    return {};
+    return write_section_body(out, header, outputs, std::move(names));
 }
 
 }  // namespace quarv::detail

@@ -26,31 +26,11 @@ std::string xml_legal_text(std::string_view bytes) {
     return out;
 }
 
-std::string xml_attribute_escaped(std::string_view bytes) {
-    std::string text = xml_legal_text(bytes);
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            case '\t': out += "&#x9;"; break;
-            case '\n': out += "&#xA;"; break;
-            case '\r': out += "&#xD;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+namespace {
 
-}  // namespace quarv::detail
-
-namespace quarv::detail {
-
-std::string xml_text_escaped(std::string_view bytes) {
+// Escapes the markup characters of XML-legal text; attribute values also escape quotes
+// and the white space that attribute normalisation would otherwise fold.
+std::string xml_escaped(std::string_view bytes, bool attribute) {
     std::string text = xml_legal_text(bytes);
     std::string out;
     out.reserve(text.size());
@@ -60,10 +40,20 @@ std::string xml_text_escaped(std::string_view bytes) {
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '\r': out += "&#xD;"; break;
+            case '"': out += attribute ? "&quot;" : "\""; break;
+            case '\'': out += attribute ? "&apos;" : "'"; break;
+            case '\t': out += attribute ? "&#x9;" : "\t"; break;
+            case '\n': out += attribute ? "&#xA;" : "\n"; break;
             default: out += c;
         }
     }
     return out;
 }
+
+}  // namespace
+
+std::string xml_attribute_escaped(std::string_view bytes) { return xml_escaped(bytes, true); }
+
+std::string xml_text_escaped(std::string_view bytes) { return xml_escaped(bytes, false); }
 
 }  // namespace quarv::detail
