@@ -2,7 +2,6 @@
 // failure takes (thrown for an assertion, recorded in the running test for a check).
 #include "quarv/checks.hpp"
 
-#include <iostream>
 #include <vector>
 
 #include "platform/capture.hpp"
@@ -53,7 +52,7 @@ void report_failure(Mode mode, std::string message, SourceLocation where) {
     std::string report = check_report(source_position(where.file, where.line, where.column), message);
     // Outside a running test nothing would ever read the record: fail like an assertion.
     if (!test || !test->record_failed_check(message)) throw Panic(std::move(message), where);
-    std::cerr << report << std::flush;
+    write_runner_report(report);
 }
 
 std::string comparison_message(Mode mode, std::string_view expression, const std::string& left,

@@ -69,16 +69,16 @@ struct HardDeadline {
 
 class HardDeadlines {
 public:
-    // Prepares the capture buffer of a test about to start in process when it has a limit;
-    // null otherwise.
+    // Makes the capture buffer of a test about to start in process when it has a limit, so
+    // its output so far can be reported when it is given up on; null otherwise.
     CaptureHandle watch(const TestOpts& opts, ExecutionMode mode, bool force_ignore, TestId id, const TestDesc& desc) {
         if (mode != ExecutionMode::InProcess || force_ignore || desc.ignore) return nullptr;
         std::optional<std::chrono::nanoseconds> limit = hard_time_limit(opts, desc);
         if (!limit) return nullptr;
-        auto capture = std::make_shared<CaptureBuffer>();
+        auto capture = std::make_shared<CaptureBuffer>(!opts.nocapture);
         Instant start = now();
         m_watched.emplace(id, HardDeadline{desc, start, start + *limit, *limit, capture});
-        return opts.nocapture ? nullptr : capture;
+        return capture;
     }
     void finished(TestId id) { m_watched.erase(id); }
 

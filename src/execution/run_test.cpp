@@ -1,7 +1,6 @@
 #include "execution/run_test.hpp"
 
 #include <exception>
-#include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,7 +38,7 @@ BodyRun run_catching(const TestDesc& desc, RunnableTest& runnable, const Capture
         Result result = runnable.run();
         if (!result.is_ok()) {
             std::string location = source_position(desc.source_path, desc.start_line, desc.start_col);
-            std::cerr << panic_report(location, result.error()) << std::flush;
+            write_runner_report(panic_report(location, result.error()));
             run.outcome = FailurePayload{true, result.take_error(), {}};
         }
     } catch (const SkipRequest& request) {
