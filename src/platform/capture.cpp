@@ -15,13 +15,19 @@ namespace {
 
 thread_local CaptureHandle t_capture;
 
+// The buffer this thread's output goes to; null when it passes straight through.
+CaptureBuffer* capturing_buffer() {
+    CaptureBuffer* buffer = t_capture.get();
+    return buffer != nullptr && buffer->captures() ? buffer : nullptr;
+}
+
 class ThreadRoutedBuf final : public std::streambuf {
 public:
     explicit ThreadRoutedBuf(std::streambuf* original) : m_original(original) {}
 
 protected:
     std::streamsize xsputn(const char* data, std::streamsize count) override {
-        if (CaptureBuffer* buffer = t_capture.get(); buffer != nullptr && buffer->captures()) {
+        if (CaptureBuffer* buffer = capturing_buffer()) {
             buffer->append(std::string_view(data, static_cast<std::size_t>(count)));
             return count;
         }
@@ -34,7 +40,7 @@ protected:
         return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
     }
 
-    int sync() override { return t_capture && t_capture->captures() ? 0 : m_original->pubsync(); }
+    int sync() override { return capturing_buffer() ? 0 : m_original->pubsync(); }
 
 private:
     std::streambuf* m_original;
@@ -82,7 +88,7 @@ void reset_standard_streams() {
 }
 
 void write_runner_report(std::string_view text) {
-    if (CaptureBuffer* buffer = t_capture.get(); buffer != nullptr && buffer->captures()) {
+    if (CaptureBuffer* buffer = capturing_buffer()) {
         buffer->append(text);
         return;
     }
