@@ -26,11 +26,12 @@ std::string system_out(std::string_view output) {
     return output.empty() ? std::string() : element_text("system-out", output);
 }
 
-// A failed attempt of a test that passed in the end.
-std::string flaky_failure(const FailedAttempt& attempt) {
+// An earlier failed attempt of a test, as the element `tag`: flakyFailure in a test that
+// passed in the end, rerunFailure in one that failed every attempt.
+std::string failed_attempt(std::string_view tag, const FailedAttempt& attempt) {
     FailureText why = describe_failure(attempt.outcome, attempt.failure_text, attempt.captured_output);
-    return "<flakyFailure" + attr("message", why.message) + attr("type", why.type) + ">" +
-           element_text("stackTrace", why.full) + system_out(attempt.captured_output) + "</flakyFailure>";
+    return concat({"<", tag}) + attr("message", why.message) + attr("type", why.type) + ">" +
+           element_text("stackTrace", why.full) + system_out(attempt.captured_output) + concat({"</", tag, ">"});
 }
 
 std::string testcase(std::string_view suite_name, const JunitReportCase& entry) {
@@ -42,7 +43,7 @@ std::string testcase(std::string_view suite_name, const JunitReportCase& entry) 
     std::string body;
     switch (result.kind()) {
         case TestResult::Kind::Passed:
-            for (const FailedAttempt& attempt : completed.failed_attempts) body += flaky_failure(attempt);
+            for (const FailedAttempt& attempt : completed.failed_attempts) body += failed_attempt("flakyFailure", attempt);
             body += system_out(completed.captured_output);
             break;
         case TestResult::Kind::Ignored:
@@ -58,12 +59,7 @@ std::string testcase(std::string_view suite_name, const JunitReportCase& entry) 
             body = "<failure" + attr("message", why.message) + attr("type", why.type) + ">" +
                    xml_text_escaped(why.full) + "</failure>";
             // Attempts that failed before the last one are kept as reruns.
-            for (const FailedAttempt& attempt : completed.failed_attempts) {
-                FailureText earlier = describe_failure(attempt.outcome, attempt.failure_text, attempt.captured_output);
-                body += "<rerunFailure" + attr("message", earlier.message) + attr("type", earlier.type) + ">" +
-                        element_text("stackTrace", earlier.full) + system_out(attempt.captured_output) +
-                        "</rerunFailure>";
-            }
+            for (const FailedAttempt& attempt : completed.failed_attempts) body += failed_attempt("rerunFailure", attempt);
             body += system_out(completed.captured_output);
             break;
         }
