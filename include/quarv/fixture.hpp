@@ -68,13 +68,10 @@ Result run_fixture() {
     namespace {                                                                                              \
     struct QUARV_DETAIL_CAT(quarv_fixture_tag_, identifier);                                                 \
     }                                                                                                        \
-    static ::quarv::detail::QualifiedFunctionName QUARV_DETAIL_CAT(quarv_fixture_where_, identifier)() {     \
-        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_fixture_tag_, identifier)>()};    \
-    }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_fixture_registrar_,      \
                                                                               identifier){                   \
-        QUARV_DETAIL_CAT(quarv_fixture_where_, identifier)().text, #Fixture "::" #identifier,                \
-        ::quarv::SourceLocation::current(),                                                                  \
-        ::quarv::TestFn::static_test(&QUARV_DETAIL_CAT(quarv_fixture_thunk_, identifier) <>),                \
-        {__VA_ARGS__}};                                                                                      \
+        &::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_fixture_tag_, identifier)>,              \
+        #Fixture "::" #identifier, ::quarv::SourceLocation::current(),                                       \
+        &QUARV_DETAIL_CAT(quarv_fixture_thunk_, identifier) <>,                                              \
+        [](::quarv::detail::AttributeList& quarv_attributes) { quarv_attributes = {__VA_ARGS__}; }};         \
     auto QUARV_DETAIL_FIXTURE_CLASS(identifier)::quarv_fixture_body(::quarv::detail::BodyTag)

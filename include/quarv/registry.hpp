@@ -62,12 +62,15 @@ Attribute timeout(std::chrono::duration<Rep, Period> limit) {
 // (retries(0) never repeats it).
 inline Attribute retries(std::uint32_t n) { return {Attribute::Kind::Retries, std::nullopt, TestKind::Unit, std::chrono::nanoseconds{0}, n}; }
 
-// Every registered test and benchmark, in registration order. Table-driven cases join
-// when sorted_registry() first runs.
+// Entries added to the registry by hand, and by the registration helpers that build
+// their entries at run time (typed tests, table-driven cases, quarv::register_test), in
+// the order they were added. Tests of QUARV_TEST, QUARV_BENCH and QUARV_TEST_F are not
+// in it: they register compact static records that cost nothing until the run starts.
 std::vector<TestDescAndFn>& registry();
-// The registry sorted by name (byte order, stable), as handed to the runner.
+// Every registered test and benchmark, sorted by name (byte order, stable), as handed to
+// the runner. Same-named tests keep registration order: first the static records, then
+// the entries of registry(). Table-driven cases join when this first runs.
 std::vector<TestDescAndFn> sorted_registry();
-
 namespace detail {
 
 // The qualified name of the function that the registration macros define next to a
@@ -100,9 +103,45 @@ void add_registry_entry(std::string name, SourceLocation where, TestFn body, con
 // so their tables may come from anywhere in the program.
 void defer_registration(std::function<void()> expand);
 
-struct Registrar {
-    Registrar(const char* pretty_function, const char* identifier, SourceLocation where, TestFn body,
-              std::initializer_list<Attribute> attributes);
+// The attributes of one registration, built when the runner starts.
+using AttributeList = std::vector<Attribute>;
+
+// The record of one QUARV_TEST, QUARV_BENCH or QUARV_TEST_F. Registration stores
+// pointers to literals and functions and links the record into a list; no allocation
+// and no string building happen before the runner starts. The runner builds the name
+// from `spelled_name()` and `identifier`, and the attributes by calling `attributes`.
+class Registrar {
+public:
+    using SpelledName = const char* (*)();
+    using Attributes = void (*)(AttributeList&);
+
+    Registrar(SpelledName spelled_name, const char* identifier, SourceLocation where, StaticTestFn test,
+              Attributes attributes) noexcept;
+    Registrar(SpelledName spelled_name, const char* identifier, SourceLocation where, StaticBenchFn bench,
+              Attributes attributes) noexcept;
+    Registrar(const Registrar&) = delete;
+    Registrar& operator=(const Registrar&) = delete;
+
+    // The records in registration order.
+    static const Registrar* first() noexcept;
+    const Registrar* next() const noexcept { return m_next; }
+
+    // The test's name: its namespaces and identifier ("parser::reads_empty_input").
+    std::string name() const;
+    const char* identifier() const noexcept { return m_identifier; }
+    // The registry entry under `name` (the text of name(), kept for the whole program).
+    TestDescAndFn entry(std::string_view name) const;
+
+private:
+    void link() noexcept;
+
+    SpelledName m_spelled_name;
+    const char* m_identifier;
+    SourceLocation m_where;
+    StaticTestFn m_test;
+    StaticBenchFn m_bench;
+    Attributes m_attributes;
+    const Registrar* m_next = nullptr;
 };
 
 // The registration thunks call bodies through this tag so that the call is resolved
@@ -140,15 +179,11 @@ constexpr T dependent_tag() { return T{}; }
     namespace {                                                                                              \
     struct QUARV_DETAIL_CAT(quarv_test_tag_, identifier);                                                    \
     }                                                                                                        \
-    static ::quarv::detail::QualifiedFunctionName QUARV_DETAIL_CAT(quarv_test_where_, identifier)() {        \
-        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_test_tag_, identifier)>()};       \
-    }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_test_registrar_,         \
                                                                               identifier){                   \
-        QUARV_DETAIL_CAT(quarv_test_where_, identifier)().text, #identifier,                                 \
-        ::quarv::SourceLocation::current(),                                                                  \
-        ::quarv::TestFn::static_test(&QUARV_DETAIL_CAT(quarv_test_thunk_, identifier) <>),                   \
-        {__VA_ARGS__}};                                                                                      \
+        &::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_test_tag_, identifier)>, #identifier,    \
+        ::quarv::SourceLocation::current(), &QUARV_DETAIL_CAT(quarv_test_thunk_, identifier) <>,             \
+        [](::quarv::detail::AttributeList& quarv_attributes) { quarv_attributes = {__VA_ARGS__}; }};         \
     static auto QUARV_DETAIL_CAT(quarv_test_body_, identifier)(::quarv::detail::BodyTag)
 
 #define QUARV_DETAIL_BENCH(identifier, bencher, ...)                                                          \
@@ -169,14 +204,10 @@ constexpr T dependent_tag() { return T{}; }
     namespace {                                                                                              \
     struct QUARV_DETAIL_CAT(quarv_bench_tag_, identifier);                                                    \
     }                                                                                                        \
-    static ::quarv::detail::QualifiedFunctionName QUARV_DETAIL_CAT(quarv_bench_where_, identifier)() {       \
-        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_bench_tag_, identifier)>()};      \
-    }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_bench_registrar_,        \
                                                                               identifier){                   \
-        QUARV_DETAIL_CAT(quarv_bench_where_, identifier)().text, #identifier,                                \
-        ::quarv::SourceLocation::current(),                                                                  \
-        ::quarv::TestFn::static_bench(&QUARV_DETAIL_CAT(quarv_bench_thunk_, identifier) <>),                 \
-        {__VA_ARGS__}};                                                                                      \
+        &::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_bench_tag_, identifier)>, #identifier,   \
+        ::quarv::SourceLocation::current(), &QUARV_DETAIL_CAT(quarv_bench_thunk_, identifier) <>,            \
+        [](::quarv::detail::AttributeList& quarv_attributes) { quarv_attributes = {__VA_ARGS__}; }};         \
     static auto QUARV_DETAIL_CAT(quarv_bench_body_, identifier)(::quarv::detail::BodyTag,                    \
                                                                 ::quarv::Bencher & bencher)

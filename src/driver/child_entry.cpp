@@ -22,6 +22,14 @@ std::optional<std::string> requested_child_test() {
     return name.value;
 }
 
+std::optional<std::size_t> requested_same_name_index() {
+    auto index = env_text(same_name_env_name);
+    if (!index) return 0;
+    auto parsed = parse_unsigned(*index);
+    if (!parsed) return std::nullopt;
+    return static_cast<std::size_t>(*parsed);
+}
+
 void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests) {
     bool measure_benchmarks = env_text(bench_env_name) == "1";
     bool report_failure_text = env_text(failure_text_env_name) == "1";

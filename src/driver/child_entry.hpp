@@ -26,6 +26,10 @@ namespace quarv::detail {
 // The test this process was started to run, when it was started as a child.
 std::optional<std::string> requested_child_test();
 
+// The same-name index the parent asked for (0 when unset); nothing when it is malformed,
+// which run_child_test reports.
+std::optional<std::size_t> requested_same_name_index();
+
 // Runs the test named `name` from `tests` and ends the process.
 [[noreturn]] void run_child_test(const std::string& name, std::vector<TestDescAndFn> tests);
 

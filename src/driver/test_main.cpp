@@ -10,6 +10,7 @@
 #include "driver/fork_isolation.hpp"
 #include "driver/report_files.hpp"
 #include "model/duplicate_names.hpp"
+#include "model/registry_lookup.hpp"
 #include "selection/filter.hpp"
 #include "platform/capture.hpp"
 #include "platform/exit_guard.hpp"
@@ -148,6 +149,17 @@ void test_main(const std::vector<std::string>& args, std::vector<TestDescAndFn> 
 
 void test_main_static(int argc, char** argv, std::optional<RunOptions> options) {
     std::vector<std::string> args(argv, argv + argc);
+    // A child started to run one test finds a static test without building the registry,
+    // so its start does not grow with the number of tests.
+    if (auto child_test = detail::requested_child_test()) {
+        if (auto index = detail::requested_same_name_index()) {
+            if (auto found = detail::find_registered_test(*child_test, *index)) {
+                std::vector<TestDescAndFn> one;
+                one.push_back(std::move(*found));
+                detail::run_child_test(*child_test, std::move(one));
+            }
+        }
+    }
     std::vector<TestDescAndFn> tests = sorted_registry();
     for (const TestDescAndFn& test : tests) {
         // Registration helpers make dynamic bodies that every start of the program makes

@@ -1,8 +1,10 @@
 #include "quarv/registry.hpp"
+#include "model/registry_lookup.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -18,19 +20,81 @@ std::vector<std::function<void()>>& deferred_registrations() {
     static std::vector<std::function<void()>> pending;
     return pending;
 }
-}  // namespace
 
-std::vector<TestDescAndFn> sorted_registry() {
+// The static records in registration order. Both pointers are constant-initialised, so
+// records may link themselves in from any translation unit's static initialisation.
+const detail::Registrar* g_first_record = nullptr;
+const detail::Registrar** g_record_tail = &g_first_record;
+
+// Names are built once per record and kept for the whole program, since descriptors
+// refer to them as static text. The arena keeps them in a few large blocks.
+class NameArena {
+public:
+    std::string_view keep(std::string_view text) {
+        if (text.size() > block_size / 4) return m_large.emplace_back(text);
+        if (m_blocks.empty() || m_used + text.size() > block_size) {
+            m_blocks.push_back(std::make_unique<char[]>(block_size));
+            m_used = 0;
+        }
+        char* at = m_blocks.back().get() + m_used;
+        std::memcpy(at, text.data(), text.size());
+        m_used += text.size();
+        return {at, text.size()};
+    }
+
+private:
+    static constexpr std::size_t block_size = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_used = 0;
+    std::deque<std::string> m_large;
+};
+
+NameArena& name_arena() {
+    static NameArena arena;
+    return arena;
+}
+
+// The names of the records, in registration order, built on first need.
+const std::vector<std::string_view>& record_names() {
+    static std::vector<std::string_view> names;
+    std::size_t index = 0;
+    for (const detail::Registrar* record = detail::Registrar::first(); record; record = record->next(), ++index) {
+        if (index == names.size()) names.push_back(name_arena().keep(record->name()));
+    }
+    return names;
+}
+
+void expand_deferred_registrations() {
     // An expansion may defer more work; take the list each round until it stays empty.
     while (!deferred_registrations().empty()) {
         std::vector<std::function<void()>> pending = std::move(deferred_registrations());
         deferred_registrations().clear();
         for (auto& expand : pending) expand();
     }
-    std::vector<TestDescAndFn> entries = registry();
-    std::stable_sort(entries.begin(), entries.end(), [](const TestDescAndFn& a, const TestDescAndFn& b) {
-        return a.descriptor.name.as_slice() < b.descriptor.name.as_slice();
-    });
+}
+}  // namespace
+
+std::vector<TestDescAndFn> sorted_registry() {
+    expand_deferred_registrations();
+    // Sort references to the entries, then build each entry once, in sorted order.
+    struct Slot {
+        std::string_view name;
+        const detail::Registrar* record;  // null: registry()[index]
+        std::size_t index;
+    };
+    const std::vector<std::string_view>& names = record_names();
+    const std::vector<TestDescAndFn>& added = registry();
+    std::vector<Slot> slots;
+    slots.reserve(names.size() + added.size());
+    std::size_t index = 0;
+    for (const detail::Registrar* record = detail::Registrar::first(); record; record = record->next(), ++index) {
+        slots.push_back(Slot{names[index], record, index});
+    }
+    for (std::size_t i = 0; i < added.size(); ++i) slots.push_back(Slot{added[i].descriptor.name.as_slice(), nullptr, i});
+    std::stable_sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.name < b.name; });
+    std::vector<TestDescAndFn> entries;
+    entries.reserve(slots.size());
+    for (const Slot& slot : slots) entries.push_back(slot.record ? slot.record->entry(slot.name) : added[slot.index]);
     return entries;
 }
 
@@ -39,12 +103,6 @@ namespace detail {
 void defer_registration(std::function<void()> expand) { deferred_registrations().push_back(std::move(expand)); }
 
 namespace {
-// Registered names live as long as the program, so descriptors refer to them as static text.
-std::string_view intern(std::string name) {
-    static std::deque<std::string> names;
-    return names.emplace_back(std::move(name));
-}
-
 // Anonymous namespaces as g++ and clang spell them.
 bool is_anonymous(std::string_view component) {
     return component == "{anonymous}" || component == "(anonymous namespace)";
@@ -94,14 +152,57 @@ std::string test_name_from(const char* pretty_function, const char* identifier) 
     return name;
 }
 
-Registrar::Registrar(const char* pretty_function, const char* identifier, SourceLocation where, TestFn body,
-                     std::initializer_list<Attribute> attributes) {
-    add_registry_entry(test_name_from(pretty_function, identifier), where, std::move(body), attributes);
+Registrar::Registrar(SpelledName spelled_name, const char* identifier, SourceLocation where, StaticTestFn test,
+                     Attributes attributes) noexcept
+    : m_spelled_name(spelled_name), m_identifier(identifier), m_where(where), m_test(test), m_bench(nullptr),
+      m_attributes(attributes) {
+    link();
 }
 
-void add_registry_entry(std::string name, SourceLocation where, TestFn body, const std::vector<Attribute>& attributes) {
+Registrar::Registrar(SpelledName spelled_name, const char* identifier, SourceLocation where, StaticBenchFn bench,
+                     Attributes attributes) noexcept
+    : m_spelled_name(spelled_name), m_identifier(identifier), m_where(where), m_test(nullptr), m_bench(bench),
+      m_attributes(attributes) {
+    link();
+}
+
+void Registrar::link() noexcept {
+    *g_record_tail = this;
+    g_record_tail = &m_next;
+}
+
+const Registrar* Registrar::first() noexcept { return g_first_record; }
+
+std::string Registrar::name() const { return test_name_from(m_spelled_name(), m_identifier); }
+
+TestDescAndFn Registrar::entry(std::string_view name) const {
+    AttributeList attributes;
+    m_attributes(attributes);
+    return make_registry_entry(name, m_where, m_test ? TestFn::static_test(m_test) : TestFn::static_bench(m_bench),
+                               attributes);
+}
+
+std::optional<TestDescAndFn> find_registered_test(std::string_view name, std::size_t same_name_index) {
+    std::size_t seen = 0;
+    for (const Registrar* record = Registrar::first(); record; record = record->next()) {
+        // Only a record whose identifier ends the name can carry it; the full name is
+        // built for those alone.
+        std::string_view identifier = record->identifier();
+        if (name.size() < identifier.size() || name.substr(name.size() - identifier.size()) != identifier) continue;
+        std::string_view before = name.substr(0, name.size() - identifier.size());
+        if (!before.empty() && (before.size() < 2 || before.substr(before.size() - 2) != "::")) continue;
+        if (record->name() != name || seen++ != same_name_index) continue;
+        TestDescAndFn found = record->entry(name_arena().keep(name));
+        found.descriptor.same_name_index = same_name_index;
+        return found;
+    }
+    return std::nullopt;
+}
+
+TestDescAndFn make_registry_entry(std::string_view name, SourceLocation where, TestFn body,
+                                  const std::vector<Attribute>& attributes) {
     TestDesc desc;
-    desc.name = TestName::static_name(intern(std::move(name)));
+    desc.name = TestName::static_name(name);
     desc.source_path = where.file;
     desc.start_line = desc.end_line = where.line;
     desc.start_col = desc.end_col = where.column;
@@ -119,7 +220,11 @@ void add_registry_entry(std::string name, SourceLocation where, TestFn body, con
             case Attribute::Kind::Timeout: desc.timeout = attribute.limit; break;
         }
     }
-    registry().push_back(TestDescAndFn{std::move(desc), std::move(body)});
+    return TestDescAndFn{std::move(desc), std::move(body)};
+}
+
+void add_registry_entry(std::string name, SourceLocation where, TestFn body, const std::vector<Attribute>& attributes) {
+    registry().push_back(make_registry_entry(name_arena().keep(name), where, std::move(body), attributes));
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/registry_lookup.hpp"
 #include "quarv/registry.hpp"
 
 namespace model {
@@ -67,10 +68,35 @@ namespace {
 namespace model_anon {
 QUARV_TEST(registered_name_skips_anonymous_namespace) {
     bool found = false;
-    for (const quarv::TestDescAndFn& t : quarv::registry()) {
+    for (const quarv::TestDescAndFn& t : quarv::sorted_registry()) {
         if (t.descriptor.name.as_slice() == "model_anon::registered_name_skips_anonymous_namespace") found = true;
     }
     quarv::assert_true(found);
+}
+
+// A child looks its test up among the static records alone; what it finds must be the
+// entry the runner builds for that test, and a name it cannot place is left to the full
+// registry.
+QUARV_TEST(static_record_lookup_matches_the_registry, quarv::ignore("looked up, never run")) {}
+QUARV_TEST(static_record_lookup_finds_what_the_registry_holds) {
+    const char* name = "model_anon::static_record_lookup_matches_the_registry";
+    std::optional<quarv::TestDescAndFn> found = quarv::detail::find_registered_test(name, 0);
+    quarv::assert_true(found.has_value());
+    for (const quarv::TestDescAndFn& t : quarv::sorted_registry()) {
+        if (t.descriptor.name.as_slice() != name) continue;
+        quarv::assert_eq(found->descriptor.source_path, t.descriptor.source_path);
+        quarv::assert_eq(found->descriptor.start_line, t.descriptor.start_line);
+        quarv::assert_eq(found->descriptor.start_col, t.descriptor.start_col);
+        quarv::assert_true(found->descriptor.ignore && found->descriptor.ignore_message == t.descriptor.ignore_message);
+        quarv::assert_true(found->body.kind() == t.body.kind());
+    }
+    quarv::assert_eq(std::string(found->descriptor.name.as_slice()), std::string(name));
+    // The same identifier under another namespace, a second same-named test, a table
+    // case and a name that only ends like a test's are not static records of this name.
+    const char* absent[] = {"other::static_record_lookup_matches_the_registry", "xstatic_record_lookup_matches_the_registry",
+                            "matches_the_registry", "model_anon:static_record_lookup_matches_the_registry"};
+    for (const char* other : absent) quarv::assert_true(!quarv::detail::find_registered_test(other, 0).has_value(), other);
+    quarv::assert_true(!quarv::detail::find_registered_test(name, 1).has_value());
 }
 }  // namespace model_anon
 }  // namespace
