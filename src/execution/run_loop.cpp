@@ -56,6 +56,39 @@ std::vector<TestDesc> get_timed_out_tests(const std::map<TestId, std::optional<W
     return timed_out;
 }
 
+// Drops the long-running entries at the front of the queue whose tests have finished,
+// so the queue holds about as many descriptors as there are tests running. A test that
+// failed and waits for its retry keeps its entry.
+void forget_finished(std::deque<TimeoutEntry>& queue, const std::map<TestId, std::optional<WorkerThread>>& running,
+                     const RetryBook& retries) {
+    while (!queue.empty() && !running.count(queue.front().test_id) && !retries.is_retry(queue.front().test_id)) {
+        queue.pop_front();
+    }
+}
+
+// The tests still to start: a test to retry first, then the selection in order, each
+// moved out of the selection's storage when it starts.
+class PendingTests {
+public:
+    explicit PendingTests(FilteredTests& filtered) : m_filtered(filtered) {}
+    bool empty() const { return m_retries.empty() && m_next == m_filtered.tests.size(); }
+    NumberedTest take() {
+        if (!m_retries.empty()) {
+            NumberedTest test = std::move(m_retries.front());
+            m_retries.pop_front();
+            return test;
+        }
+        const NumberedEntry& next = m_filtered.tests[m_next++];
+        return NumberedTest(next.id, std::move(m_filtered.entries[next.position]));
+    }
+    void retry_first(TestId id, TestDescAndFn test) { m_retries.emplace_front(id, std::move(test)); }
+
+private:
+    FilteredTests& m_filtered;
+    std::size_t m_next = 0;
+    std::deque<NumberedTest> m_retries;
+};
+
 // A test running in process under a hard time limit. Its thread cannot be stopped: past
 // the deadline the loop reports it failed with what it wrote so far, leaves its thread
 // running (detached), and ignores the result it may still send.
@@ -152,35 +185,22 @@ std::optional<std::chrono::nanoseconds> earliest(std::optional<std::chrono::nano
 IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, const TestEventCallback& notify,
                      LongRunningPolicy long_running) {
     std::size_t received = tests.size();
-    // Each stage moves the tests on and releases what it received, so that every
-    // descriptor is held once.
-    FilteredTests filtered;
-    {
-        std::vector<TestDescAndFn> selected = filter_tests(opts, std::move(tests));
-        if (!opts.measure_benchmarks) selected = convert_benchmarks_to_tests(std::move(selected));
-        // Under TEST_TOTAL_SHARDS / TEST_SHARD_INDEX only this process's share stays; the
-        // rest counts as filtered out.
-        selected = apply_shard_from_env(std::move(selected));
-        filtered.tests.reserve(selected.size());
-        for (TestDescAndFn& test : selected) {
-            test.descriptor.name = test.descriptor.name.with_padding(test.body.padding());
-            if (test.body.is_bench()) {
-                filtered.add_bench(std::move(test.descriptor), std::move(test.body));
-            } else {
-                filtered.add_test(std::move(test.descriptor), std::move(test.body));
-            }
-        }
-    }
+    // Each stage moves the tests on in the same storage, so every descriptor is held once.
+    std::vector<TestDescAndFn> selected = filter_tests(opts, std::move(tests));
+    if (!opts.measure_benchmarks) selected = convert_benchmarks_to_tests(std::move(selected));
+    // Under TEST_TOTAL_SHARDS / TEST_SHARD_INDEX only this process's share stays; the
+    // rest counts as filtered out.
+    selected = apply_shard_from_env(std::move(selected));
+    for (TestDescAndFn& test : selected) test.descriptor.name = test.descriptor.name.with_padding(test.body.padding());
+    FilteredTests filtered = FilteredTests::split(std::move(selected));
 
     QUARV_EMIT(FilteredOutCount{received - filtered.total_len()});
     std::optional<std::uint64_t> seed = get_shuffle_seed(opts);
     QUARV_EMIT((RunPlanned{filtered.total_len(), seed}));
     std::size_t concurrency = opts.test_threads ? *opts.test_threads : get_concurrency();
-    if (seed) shuffle_tests(*seed, filtered.tests);
+    if (seed) shuffle_tests(*seed, filtered.tests, filtered.entries);
 
-    std::deque<NumberedTest> pending(std::make_move_iterator(filtered.tests.begin()),
-                                     std::make_move_iterator(filtered.tests.end()));
-    std::vector<NumberedTest>().swap(filtered.tests);
+    PendingTests pending(filtered);
     Receiver receiver;
     ExecutionMode mode = opts.run_options.abort_on_panic && !opts.force_run_in_process ? ExecutionMode::ChildProcess
                                                                                          : ExecutionMode::InProcess;
@@ -192,8 +212,7 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
 
     if (concurrency == 1) {
         while (!pending.empty()) {
-            NumberedTest next = std::move(pending.front());
-            pending.pop_front();
+            NumberedTest next = pending.take();
             if (!retries.is_retry(next.first)) QUARV_EMIT(TestStarting{next.second.descriptor});
             retries.starting(next.first, next.second, force_ignore);
             CaptureHandle capture = deadlines.watch(opts, mode, force_ignore, next.first, next.second.descriptor);
@@ -221,7 +240,7 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
                 completed.outcome = apply_late_failure(std::move(completed.outcome), thread_failed);
             }
             if (auto again = retries.retry_after(completed)) {
-                pending.emplace_front(completed.test_id, std::move(*again));
+                pending.retry_first(completed.test_id, std::move(*again));
                 continue;
             }
             bool stop = completed.outcome.is_failure() && opts.fail_fast;
@@ -235,8 +254,7 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
         Instant last_start = now();
         while (in_flight > 0 || !pending.empty()) {
             while (in_flight < concurrency && !pending.empty()) {
-                NumberedTest next = std::move(pending.front());
-                pending.pop_front();
+                NumberedTest next = pending.take();
                 last_start = now();
                 Instant deadline = last_start + long_running.interval;
                 bool retry = retries.is_retry(next.first);
@@ -287,6 +305,7 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
             if (entry == running.end()) fatal_error("internal error: a finished test was not among the running tests");
             std::optional<WorkerThread> thread = std::move(entry->second);
             running.erase(entry);
+            forget_finished(timeout_queue, running, retries);
             CompletedTest completed;
             if (given_up) {
                 // Released without a join: the thread is still running the test.
@@ -297,7 +316,7 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
                 completed = join_running(std::move(thread), std::move(*received_test));
             }
             if (auto again = retries.retry_after(completed)) {
-                pending.emplace_front(completed.test_id, std::move(*again));
+                pending.retry_first(completed.test_id, std::move(*again));
                 --in_flight;
                 continue;
             }
@@ -309,9 +328,10 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
     }
 
     if (opts.measure_benchmarks) {
-        for (NumberedTest& bench : filtered.benchmarks) {
-            QUARV_EMIT(TestStarting{bench.second.descriptor});
-            auto thread = run_test(opts, false, bench.first, std::move(bench.second), mode, receiver.sender());
+        for (const NumberedEntry& bench : filtered.benchmarks) {
+            TestDescAndFn& entry = filtered.entries[bench.position];
+            QUARV_EMIT(TestStarting{entry.descriptor});
+            auto thread = run_test(opts, false, bench.id, std::move(entry), mode, receiver.sender());
             CompletedTest completed = join_running(std::move(thread), *receive(*receiver.queue, deadlines, std::nullopt));
             QUARV_EMIT(TestCompleted{std::move(completed)});
         }

@@ -54,4 +54,14 @@ std::vector<TestDescAndFn> convert_benchmarks_to_tests(std::vector<TestDescAndFn
     return tests;
 }
 
+FilteredTests FilteredTests::split(std::vector<TestDescAndFn> selection) {
+    FilteredTests filtered;
+    filtered.entries = std::move(selection);
+    for (std::size_t position = 0; position < filtered.entries.size(); ++position) {
+        std::vector<NumberedEntry>& list = filtered.entries[position].body.is_bench() ? filtered.benchmarks : filtered.tests;
+        list.push_back(NumberedEntry{filtered.next_test_id++, position});
+    }
+    return filtered;
+}
+
 }  // namespace quarv::detail

@@ -15,12 +15,24 @@ std::optional<std::uint64_t> get_shuffle_seed(const TestOpts& opts) {
     return seed_from_epoch_time(now->secs, now->nanos);
 }
 
-void shuffle_tests(std::uint64_t seed, std::vector<NumberedTest>& tests) {
+namespace {
+template <class T, class NameOf>
+void shuffle_by_names(std::uint64_t seed, std::vector<T>& tests, NameOf name_of) {
     std::vector<TestName> names;
     names.reserve(tests.size());
-    for (const NumberedTest& test : tests) names.push_back(test.second.descriptor.name);
+    for (const T& test : tests) names.push_back(name_of(test));
     Rng rng(seed, hash_names(names));
     shuffle(rng, tests);
+}
+}  // namespace
+
+void shuffle_tests(std::uint64_t seed, std::vector<NumberedTest>& tests) {
+    shuffle_by_names(seed, tests, [](const NumberedTest& test) -> const TestName& { return test.second.descriptor.name; });
+}
+
+void shuffle_tests(std::uint64_t seed, std::vector<NumberedEntry>& tests, const std::vector<TestDescAndFn>& entries) {
+    shuffle_by_names(seed, tests,
+                     [&](const NumberedEntry& test) -> const TestName& { return entries[test.position].descriptor.name; });
 }
 
 }  // namespace quarv::detail

@@ -15,5 +15,7 @@ std::optional<std::uint64_t> get_shuffle_seed(const TestOpts& opts);
 
 // Permutes the tests in place; the order depends only on the seed and the names.
 void shuffle_tests(std::uint64_t seed, std::vector<NumberedTest>& tests);
+// The same permutation for the tests of a split selection, named by their entries.
+void shuffle_tests(std::uint64_t seed, std::vector<NumberedEntry>& tests, const std::vector<TestDescAndFn>& entries);
 
 }  // namespace quarv::detail
