@@ -106,41 +106,36 @@ void defer_registration(std::function<void()> expand);
 // The attributes of one registration, built when the runner starts.
 using AttributeList = std::vector<Attribute>;
 
-// The record of one QUARV_TEST, QUARV_BENCH or QUARV_TEST_F. Registration stores
-// pointers to literals and functions and links the record into a list; no allocation
-// and no string building happen before the runner starts. The runner builds the name
-// from `spelled_name()` and `identifier`, and the attributes by calling `attributes`.
+// What one QUARV_TEST, QUARV_BENCH or QUARV_TEST_F registers: pointers to literals and
+// functions. The runner builds the name from `spelled_name()` and `identifier`, and the
+// attributes by calling `attributes`. Exactly one of `test` and `bench` is set.
+struct Registration {
+    const char* (*spelled_name)();
+    const char* identifier;
+    SourceLocation where;
+    StaticTestFn test;
+    StaticBenchFn bench;
+    void (*attributes)(AttributeList&);
+};
+
+// The static record of one registration: a function that returns it and a link to the
+// next record. Registration allocates nothing and builds no string; a record takes two
+// words, so even a child process that runs one test of a large suite starts quickly.
 class Registrar {
 public:
-    using SpelledName = const char* (*)();
-    using Attributes = void (*)(AttributeList&);
+    using Describe = Registration (*)();
 
-    Registrar(SpelledName spelled_name, const char* identifier, SourceLocation where, StaticTestFn test,
-              Attributes attributes) noexcept;
-    Registrar(SpelledName spelled_name, const char* identifier, SourceLocation where, StaticBenchFn bench,
-              Attributes attributes) noexcept;
+    explicit Registrar(Describe describe) noexcept;
     Registrar(const Registrar&) = delete;
     Registrar& operator=(const Registrar&) = delete;
 
     // The records in registration order.
     static const Registrar* first() noexcept;
     const Registrar* next() const noexcept { return m_next; }
-
-    // The test's name: its namespaces and identifier ("parser::reads_empty_input").
-    std::string name() const;
-    const char* identifier() const noexcept { return m_identifier; }
-    // The registry entry under `name` (the text of name(), kept for the whole program).
-    TestDescAndFn entry(std::string_view name) const;
+    Registration describe() const { return m_describe(); }
 
 private:
-    void link() noexcept;
-
-    SpelledName m_spelled_name;
-    const char* m_identifier;
-    SourceLocation m_where;
-    StaticTestFn m_test;
-    StaticBenchFn m_bench;
-    Attributes m_attributes;
+    Describe m_describe;
     const Registrar* m_next = nullptr;
 };
 
@@ -179,11 +174,15 @@ constexpr T dependent_tag() { return T{}; }
     namespace {                                                                                              \
     struct QUARV_DETAIL_CAT(quarv_test_tag_, identifier);                                                    \
     }                                                                                                        \
+    static ::quarv::detail::Registration QUARV_DETAIL_CAT(quarv_test_registration_, identifier)() {           \
+        return {&::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_test_tag_, identifier)>,         \
+                #identifier, ::quarv::SourceLocation::current(),                                             \
+                &QUARV_DETAIL_CAT(quarv_test_thunk_, identifier) <>, nullptr,                                \
+                [](::quarv::detail::AttributeList& quarv_attributes) { quarv_attributes = {__VA_ARGS__}; }};  \
+    }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_test_registrar_,         \
                                                                               identifier){                   \
-        &::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_test_tag_, identifier)>, #identifier,    \
-        ::quarv::SourceLocation::current(), &QUARV_DETAIL_CAT(quarv_test_thunk_, identifier) <>,             \
-        [](::quarv::detail::AttributeList& quarv_attributes) { quarv_attributes = {__VA_ARGS__}; }};         \
+        &QUARV_DETAIL_CAT(quarv_test_registration_, identifier)};                                            \
     static auto QUARV_DETAIL_CAT(quarv_test_body_, identifier)(::quarv::detail::BodyTag)
 
 #define QUARV_DETAIL_BENCH(identifier, bencher, ...)                                                          \
@@ -204,10 +203,14 @@ constexpr T dependent_tag() { return T{}; }
     namespace {                                                                                              \
     struct QUARV_DETAIL_CAT(quarv_bench_tag_, identifier);                                                    \
     }                                                                                                        \
+    static ::quarv::detail::Registration QUARV_DETAIL_CAT(quarv_bench_registration_, identifier)() {          \
+        return {&::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_bench_tag_, identifier)>,        \
+                #identifier, ::quarv::SourceLocation::current(), nullptr,                                    \
+                &QUARV_DETAIL_CAT(quarv_bench_thunk_, identifier) <>,                                        \
+                [](::quarv::detail::AttributeList& quarv_attributes) { quarv_attributes = {__VA_ARGS__}; }};  \
+    }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_bench_registrar_,        \
                                                                               identifier){                   \
-        &::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_bench_tag_, identifier)>, #identifier,   \
-        ::quarv::SourceLocation::current(), &QUARV_DETAIL_CAT(quarv_bench_thunk_, identifier) <>,            \
-        [](::quarv::detail::AttributeList& quarv_attributes) { quarv_attributes = {__VA_ARGS__}; }};         \
+        &QUARV_DETAIL_CAT(quarv_bench_registration_, identifier)};                                           \
     static auto QUARV_DETAIL_CAT(quarv_bench_body_, identifier)(::quarv::detail::BodyTag,                    \
                                                                 ::quarv::Bencher & bencher)

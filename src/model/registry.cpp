@@ -59,7 +59,7 @@ const std::vector<std::string_view>& record_names() {
     static std::vector<std::string_view> names;
     std::size_t index = 0;
     for (const detail::Registrar* record = detail::Registrar::first(); record; record = record->next(), ++index) {
-        if (index == names.size()) names.push_back(name_arena().keep(record->name()));
+        if (index == names.size()) names.push_back(name_arena().keep(detail::registration_name(record->describe())));
     }
     return names;
 }
@@ -94,7 +94,9 @@ std::vector<TestDescAndFn> sorted_registry() {
     std::stable_sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.name < b.name; });
     std::vector<TestDescAndFn> entries;
     entries.reserve(slots.size());
-    for (const Slot& slot : slots) entries.push_back(slot.record ? slot.record->entry(slot.name) : added[slot.index]);
+    for (const Slot& slot : slots) {
+        entries.push_back(slot.record ? detail::registration_entry(slot.record->describe(), slot.name) : added[slot.index]);
+    }
     return entries;
 }
 
@@ -152,34 +154,22 @@ std::string test_name_from(const char* pretty_function, const char* identifier) 
     return name;
 }
 
-Registrar::Registrar(SpelledName spelled_name, const char* identifier, SourceLocation where, StaticTestFn test,
-                     Attributes attributes) noexcept
-    : m_spelled_name(spelled_name), m_identifier(identifier), m_where(where), m_test(test), m_bench(nullptr),
-      m_attributes(attributes) {
-    link();
-}
-
-Registrar::Registrar(SpelledName spelled_name, const char* identifier, SourceLocation where, StaticBenchFn bench,
-                     Attributes attributes) noexcept
-    : m_spelled_name(spelled_name), m_identifier(identifier), m_where(where), m_test(nullptr), m_bench(bench),
-      m_attributes(attributes) {
-    link();
-}
-
-void Registrar::link() noexcept {
+Registrar::Registrar(Describe describe) noexcept : m_describe(describe) {
     *g_record_tail = this;
     g_record_tail = &m_next;
 }
 
 const Registrar* Registrar::first() noexcept { return g_first_record; }
 
-std::string Registrar::name() const { return test_name_from(m_spelled_name(), m_identifier); }
+std::string registration_name(const Registration& registration) {
+    return test_name_from(registration.spelled_name(), registration.identifier);
+}
 
-TestDescAndFn Registrar::entry(std::string_view name) const {
+TestDescAndFn registration_entry(const Registration& registration, std::string_view name) {
     AttributeList attributes;
-    m_attributes(attributes);
-    return make_registry_entry(name, m_where, m_test ? TestFn::static_test(m_test) : TestFn::static_bench(m_bench),
-                               attributes);
+    registration.attributes(attributes);
+    TestFn body = registration.test ? TestFn::static_test(registration.test) : TestFn::static_bench(registration.bench);
+    return make_registry_entry(name, registration.where, std::move(body), attributes);
 }
 
 std::optional<TestDescAndFn> find_registered_test(std::string_view name, std::size_t same_name_index) {
@@ -187,12 +177,13 @@ std::optional<TestDescAndFn> find_registered_test(std::string_view name, std::si
     for (const Registrar* record = Registrar::first(); record; record = record->next()) {
         // Only a record whose identifier ends the name can carry it; the full name is
         // built for those alone.
-        std::string_view identifier = record->identifier();
+        Registration registration = record->describe();
+        std::string_view identifier = registration.identifier;
         if (name.size() < identifier.size() || name.substr(name.size() - identifier.size()) != identifier) continue;
         std::string_view before = name.substr(0, name.size() - identifier.size());
         if (!before.empty() && (before.size() < 2 || before.substr(before.size() - 2) != "::")) continue;
-        if (record->name() != name || seen++ != same_name_index) continue;
-        TestDescAndFn found = record->entry(name_arena().keep(name));
+        if (registration_name(registration) != name || seen++ != same_name_index) continue;
+        TestDescAndFn found = registration_entry(registration, name_arena().keep(name));
         found.descriptor.same_name_index = same_name_index;
         return found;
     }

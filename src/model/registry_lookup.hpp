@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace quarv::detail {
 // The registry entry of a test called `name` (text that lives for the whole program).
 TestDescAndFn make_registry_entry(std::string_view name, SourceLocation where, TestFn body,
                                   const std::vector<Attribute>& attributes);
+
+// A registration's test name, and its registry entry under `name` (the text of that
+// name, kept for the whole program).
+std::string registration_name(const Registration& registration);
+TestDescAndFn registration_entry(const Registration& registration, std::string_view name);
 
 // The static record (QUARV_TEST, QUARV_BENCH, QUARV_TEST_F) that is the
 // `same_name_index`-th of those called `name`, as an entry, without building the rest of
