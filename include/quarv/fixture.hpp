@@ -68,11 +68,12 @@ Result run_fixture() {
     namespace {                                                                                              \
     struct QUARV_DETAIL_CAT(quarv_fixture_tag_, identifier);                                                 \
     }                                                                                                        \
-    static ::quarv::detail::Registration QUARV_DETAIL_CAT(quarv_fixture_registration_, identifier)() {       \
-        return {&::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_fixture_tag_, identifier)>,      \
+    static ::quarv::detail::Registration QUARV_DETAIL_CAT(quarv_fixture_registration_, identifier)(          \
+        ::quarv::detail::AttributeList* quarv_list) {                                                        \
+        if (quarv_list) ::quarv::detail::keep_attributes(*quarv_list, {__VA_ARGS__});                        \
+        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_fixture_tag_, identifier)>(),     \
                 #Fixture "::" #identifier, ::quarv::SourceLocation::current(),                               \
-                &QUARV_DETAIL_CAT(quarv_fixture_thunk_, identifier) <>, nullptr,                             \
-                [](::quarv::detail::AttributeList& quarv_attributes) { quarv_attributes = {__VA_ARGS__}; }};  \
+                &QUARV_DETAIL_CAT(quarv_fixture_thunk_, identifier) <>, nullptr};                            \
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_fixture_registrar_,      \
                                                                               identifier){                   \

@@ -106,24 +106,30 @@ void defer_registration(std::function<void()> expand);
 // The attributes of one registration, built when the runner starts.
 using AttributeList = std::vector<Attribute>;
 
+// Stores the attributes written after a test's identifier. Out of line, so that each
+// registration compiles to a call.
+void keep_attributes(AttributeList& list, std::initializer_list<Attribute> attributes);
+
 // What one QUARV_TEST, QUARV_BENCH or QUARV_TEST_F registers: pointers to literals and
-// functions. The runner builds the name from `spelled_name()` and `identifier`, and the
-// attributes by calling `attributes`. Exactly one of `test` and `bench` is set.
+// functions. The runner builds the name from `spelled_name` (a __PRETTY_FUNCTION__ text
+// that spells the test's namespaces) and `identifier`. Exactly one of `test` and `bench`
+// is set.
 struct Registration {
-    const char* (*spelled_name)();
+    const char* spelled_name;
     const char* identifier;
     SourceLocation where;
     StaticTestFn test;
     StaticBenchFn bench;
-    void (*attributes)(AttributeList&);
 };
 
-// The static record of one registration: a function that returns it and a link to the
-// next record. Registration allocates nothing and builds no string; a record takes two
-// words, so even a child process that runs one test of a large suite starts quickly.
+// The static record of one registration: a function that returns it (and, when given a
+// list, stores the test's attributes there) and a link to the next record. Registration
+// allocates nothing and builds no string; a record takes two words, so even a child
+// process that runs one test of a large suite starts quickly. One generated function per
+// registration keeps the cost of compiling many tests low.
 class Registrar {
 public:
-    using Describe = Registration (*)();
+    using Describe = Registration (*)(AttributeList* attributes);
 
     explicit Registrar(Describe describe) noexcept;
     Registrar(const Registrar&) = delete;
@@ -132,7 +138,7 @@ public:
     // The records in registration order.
     static const Registrar* first() noexcept;
     const Registrar* next() const noexcept { return m_next; }
-    Registration describe() const { return m_describe(); }
+    Registration describe(AttributeList* attributes = nullptr) const { return m_describe(attributes); }
 
 private:
     Describe m_describe;
@@ -174,11 +180,12 @@ constexpr T dependent_tag() { return T{}; }
     namespace {                                                                                              \
     struct QUARV_DETAIL_CAT(quarv_test_tag_, identifier);                                                    \
     }                                                                                                        \
-    static ::quarv::detail::Registration QUARV_DETAIL_CAT(quarv_test_registration_, identifier)() {           \
-        return {&::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_test_tag_, identifier)>,         \
+    static ::quarv::detail::Registration QUARV_DETAIL_CAT(quarv_test_registration_, identifier)(             \
+        ::quarv::detail::AttributeList* quarv_list) {                                                        \
+        if (quarv_list) ::quarv::detail::keep_attributes(*quarv_list, {__VA_ARGS__});                        \
+        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_test_tag_, identifier)>(),        \
                 #identifier, ::quarv::SourceLocation::current(),                                             \
-                &QUARV_DETAIL_CAT(quarv_test_thunk_, identifier) <>, nullptr,                                \
-                [](::quarv::detail::AttributeList& quarv_attributes) { quarv_attributes = {__VA_ARGS__}; }};  \
+                &QUARV_DETAIL_CAT(quarv_test_thunk_, identifier) <>, nullptr};                               \
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_test_registrar_,         \
                                                                               identifier){                   \
@@ -203,11 +210,12 @@ constexpr T dependent_tag() { return T{}; }
     namespace {                                                                                              \
     struct QUARV_DETAIL_CAT(quarv_bench_tag_, identifier);                                                    \
     }                                                                                                        \
-    static ::quarv::detail::Registration QUARV_DETAIL_CAT(quarv_bench_registration_, identifier)() {          \
-        return {&::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_bench_tag_, identifier)>,        \
+    static ::quarv::detail::Registration QUARV_DETAIL_CAT(quarv_bench_registration_, identifier)(            \
+        ::quarv::detail::AttributeList* quarv_list) {                                                        \
+        if (quarv_list) ::quarv::detail::keep_attributes(*quarv_list, {__VA_ARGS__});                        \
+        return {::quarv::detail::qualified_tag_name<QUARV_DETAIL_CAT(quarv_bench_tag_, identifier)>(),       \
                 #identifier, ::quarv::SourceLocation::current(), nullptr,                                    \
-                &QUARV_DETAIL_CAT(quarv_bench_thunk_, identifier) <>,                                        \
-                [](::quarv::detail::AttributeList& quarv_attributes) { quarv_attributes = {__VA_ARGS__}; }};  \
+                &QUARV_DETAIL_CAT(quarv_bench_thunk_, identifier) <>};                                       \
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_bench_registrar_,        \
                                                                               identifier){                   \

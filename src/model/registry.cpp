@@ -95,7 +95,7 @@ std::vector<TestDescAndFn> sorted_registry() {
     std::vector<TestDescAndFn> entries;
     entries.reserve(slots.size());
     for (const Slot& slot : slots) {
-        entries.push_back(slot.record ? detail::registration_entry(slot.record->describe(), slot.name) : added[slot.index]);
+        entries.push_back(slot.record ? detail::registry_entry(*slot.record, slot.name) : added[slot.index]);
     }
     return entries;
 }
@@ -154,6 +154,8 @@ std::string test_name_from(const char* pretty_function, const char* identifier) 
     return name;
 }
 
+void keep_attributes(AttributeList& list, std::initializer_list<Attribute> attributes) { list = attributes; }
+
 Registrar::Registrar(Describe describe) noexcept : m_describe(describe) {
     *g_record_tail = this;
     g_record_tail = &m_next;
@@ -162,12 +164,12 @@ Registrar::Registrar(Describe describe) noexcept : m_describe(describe) {
 const Registrar* Registrar::first() noexcept { return g_first_record; }
 
 std::string registration_name(const Registration& registration) {
-    return test_name_from(registration.spelled_name(), registration.identifier);
+    return test_name_from(registration.spelled_name, registration.identifier);
 }
 
-TestDescAndFn registration_entry(const Registration& registration, std::string_view name) {
+TestDescAndFn registry_entry(const Registrar& record, std::string_view name) {
     AttributeList attributes;
-    registration.attributes(attributes);
+    Registration registration = record.describe(&attributes);
     TestFn body = registration.test ? TestFn::static_test(registration.test) : TestFn::static_bench(registration.bench);
     return make_registry_entry(name, registration.where, std::move(body), attributes);
 }
@@ -183,7 +185,7 @@ std::optional<TestDescAndFn> find_registered_test(std::string_view name, std::si
         std::string_view before = name.substr(0, name.size() - identifier.size());
         if (!before.empty() && (before.size() < 2 || before.substr(before.size() - 2) != "::")) continue;
         if (registration_name(registration) != name || seen++ != same_name_index) continue;
-        TestDescAndFn found = registration_entry(registration, name_arena().keep(name));
+        TestDescAndFn found = registry_entry(*record, name_arena().keep(name));
         found.descriptor.same_name_index = same_name_index;
         return found;
     }

@@ -14,10 +14,10 @@ namespace quarv::detail {
 TestDescAndFn make_registry_entry(std::string_view name, SourceLocation where, TestFn body,
                                   const std::vector<Attribute>& attributes);
 
-// A registration's test name, and its registry entry under `name` (the text of that
-// name, kept for the whole program).
+// A registration's test name, and a static record's registry entry under `name` (the
+// text of that name, kept for the whole program).
 std::string registration_name(const Registration& registration);
-TestDescAndFn registration_entry(const Registration& registration, std::string_view name);
+TestDescAndFn registry_entry(const Registrar& record, std::string_view name);
 
 // The static record (QUARV_TEST, QUARV_BENCH, QUARV_TEST_F) that is the
 // `same_name_index`-th of those called `name`, as an entry, without building the rest of
