@@ -54,7 +54,9 @@ void handle_test_result(ConsoleTestState& state, CompletedTest completed) {
                 state.flaky.push_back(FlakyTest{finished.first, std::move(completed.failed_attempts)});
             }
             // Only the --show-output section reads the passed tests.
-            if (state.run_options.show_output) state.successes.push_back(std::move(finished));
+            if (state.run_options.show_output) {
+                state.successes.push_back(PassedTest{std::move(finished.first.name), std::move(finished.second)});
+            }
             break;
         case TestResult::Kind::Failed:
             ++state.failed;
@@ -87,7 +89,6 @@ IoResult<> on_test_event(TestEvent event, ConsoleTestState& state, OutputFormatt
         state.filtered_out = e->count;
     } else if (auto* e = std::get_if<RunPlanned>(&event)) {
         state.total = e->test_count;
-        if (state.run_options.show_output) state.successes.reserve(e->test_count);  // most tests pass
         QUARV_TRY_IO(formatter.write_run_start(e->test_count, e->shuffle_seed));
     } else if (auto* e = std::get_if<TestStarting>(&event)) {
         QUARV_TRY_IO(formatter.write_test_start(e->descriptor));

@@ -18,6 +18,12 @@ namespace quarv::detail {
 
 using FinishedTest = std::pair<TestDesc, std::string>;  // descriptor, captured output
 
+// A passed test as --show-output lists it: its name and output, nothing more.
+struct PassedTest {
+    TestName name;
+    std::string captured_output;
+};
+
 // A test that passed after failed attempts, with those attempts.
 struct FlakyTest {
     TestDesc descriptor;
@@ -34,7 +40,7 @@ struct ConsoleTestState {
     std::size_t measured = 0;
     std::optional<TestSuiteExecTime> exec_time;
     MetricMap metrics;
-    std::vector<FinishedTest> successes;
+    std::vector<PassedTest> successes;
     std::vector<FinishedTest> failures;
     std::vector<FinishedTest> ignored_tests;
     std::vector<FinishedTest> time_failures;

@@ -38,20 +38,38 @@ IoResult<> write_section_body(StyledWriter& out, std::string_view header, const 
     return {};
 }
 
-IoResult<> write_results(StyledWriter& out, const std::vector<FinishedTest>& list, std::string_view section) {
+namespace {
+// A results section: every name, then the output of each test that wrote something.
+template <class List, class Entry>
+IoResult<> write_results_section(StyledWriter& out, const List& list, std::string_view section, Entry entry) {
     std::string header = concat({"\n", section, ":\n"});
     QUARV_TRY_IO(out.write_plain(header));
     std::vector<std::string> names;
+    names.reserve(list.size());
     std::string outputs;
-    for (const auto& [desc, captured] : list) {
-        names.emplace_back(desc.name.as_slice());
+    for (const auto& item : list) {
+        auto [name, captured] = entry(item);
+        names.emplace_back(name);
         if (!captured.empty()) {
-            outputs += "---- " + std::string(desc.name.as_slice()) + " stdout ----\n";
+            outputs += "---- " + std::string(name) + " stdout ----\n";
             outputs += utf8_lossy(captured);
             outputs += '\n';
         }
     }
     return write_section_body(out, header, outputs, std::move(names));
+}
+}  // namespace
+
+IoResult<> write_results(StyledWriter& out, const std::vector<FinishedTest>& list, std::string_view section) {
+    return write_results_section(out, list, section, [](const FinishedTest& test) {
+        return std::pair<std::string_view, const std::string&>(test.first.name.as_slice(), test.second);
+    });
+}
+
+IoResult<> write_results(StyledWriter& out, const std::vector<PassedTest>& list, std::string_view section) {
+    return write_results_section(out, list, section, [](const PassedTest& test) {
+        return std::pair<std::string_view, const std::string&>(test.name.as_slice(), test.captured_output);
+    });
 }
 
 IoResult<> write_flaky_results(StyledWriter& out, const std::vector<FlakyTest>& list) {

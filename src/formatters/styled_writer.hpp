@@ -48,6 +48,7 @@ std::string plural(std::size_t count, std::string_view word);
 // A results section ("failures", "successes", ...): the captured outputs in arrival
 // order, then the names sorted by bytes.
 IoResult<> write_results(StyledWriter& out, const std::vector<FinishedTest>& list, std::string_view section);
+IoResult<> write_results(StyledWriter& out, const std::vector<PassedTest>& list, std::string_view section);
 
 // The "flaky" section, in the form of the failures section: the output of every failed
 // attempt ("---- NAME attempt K stdout ----", with "note: " and the failure message when
