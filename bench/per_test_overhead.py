@@ -3,8 +3,9 @@
 
 Builds bench/runner_overhead.cpp against each build directory and runs it: 10,000 empty
 tests through the whole runner (verbose output to /dev/null) at --test-threads 1 and 2,
-next to starting and joining one bare std::thread per function, all in the same process
-run, best of three each. The runner's own share is the per-test time minus the floor.
+next to starting and joining one bare std::thread per function, plainly and started on
+the caller's CPU as the runner starts a lone test's thread, all in the same process run,
+best of three each. The runner's own share is the per-test time minus the floor.
 
 With --callgrind, also counts instructions per test (the difference between a run of
 2,000 and one of 1,000 tests, divided by 1,000), which a busy machine does not disturb:

@@ -1,6 +1,9 @@
 // The runner's cost per test: 10,000 empty tests run through the whole runner (verbose
 // output to /dev/null) at 1 and 2 threads, beside the cost of starting and joining one
-// bare thread, which is the floor of a design that starts one thread per test.
+// bare thread, which is the floor of a design that starts one thread per test: once as
+// std::thread starts it, and once started on the caller's CPU the way the runner starts
+// a test's thread when no other test runs (confined to that CPU at creation, widened
+// back as it begins), which is the floor the runner's own share is measured against.
 //
 //   cmake --build build --target runner_overhead && build/bin/runner_overhead [COUNT [OPTION...]]
 //
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +33,24 @@ double micros_since(std::chrono::steady_clock::time_point start) {
 double bare_thread_micros() {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < test_count; ++i) std::thread([] {}).join();
+    return micros_since(start) / test_count;
+}
+
+// A bare thread started on the caller's CPU and widened back to the process's CPUs as it
+// begins; the caller waits in a plain join.
+double bare_thread_on_caller_cpu_micros() {
+    cpu_set_t allowed;
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < test_count; ++i) {
+        cpu_set_t here;
+        CPU_ZERO(&here);
+        CPU_SET(sched_getcpu(), &here);
+        sched_setaffinity(0, sizeof here, &here);
+        std::thread thread([&allowed] { sched_setaffinity(0, sizeof allowed, &allowed); });
+        sched_setaffinity(0, sizeof allowed, &allowed);
+        thread.join();
+    }
     return micros_since(start) / test_count;
 }
 
@@ -79,16 +101,21 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) extra_args.emplace_back(argv[i]);
     if (const char* only = std::getenv("OVERHEAD_ONLY")) {
         std::string which(only);
-        double took = which == "bare" ? bare_thread_micros() : runner_micros(std::atoi(only));
+        double took = which == "bare"    ? bare_thread_micros()
+                      : which == "pinned" ? bare_thread_on_caller_cpu_micros()
+                                          : runner_micros(std::atoi(only));
         std::printf("%s: %8.2f us\n", only, took);
         return 0;
     }
     double floor = best_of_three(bare_thread_micros);
-    std::printf("bare thread start+join: %8.2f us\n", floor);
+    double near_floor = best_of_three(bare_thread_on_caller_cpu_micros);
+    std::printf("bare thread start+join:                  %8.2f us\n", floor);
+    std::printf("bare thread start+join, on caller's CPU: %8.2f us\n", near_floor);
     for (int threads : {1, 2}) {
         double per_test = best_of_three([&] { return runner_micros(threads); });
-        std::printf("runner, %d thread(s):    %8.2f us per test (%+.2f us beyond the bare thread)\n", threads, per_test,
-                    per_test - floor);
+        std::printf("runner, %d thread(s):                     %8.2f us per test (%+.2f us beyond the bare thread, "
+                    "%+.2f us beyond the one on the caller's CPU)\n",
+                    threads, per_test, per_test - floor, per_test - near_floor);
     }
     return 0;
 }

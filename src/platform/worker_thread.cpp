@@ -1,6 +1,8 @@
 // Threads are POSIX threads with the default stack size, on stacks the runner maps
 // itself and reuses (platform/stack_pool.hpp), so a test's thread costs neither a stack
-// mapping nor its release. The name is kept in the thread's own record (for failure
+// mapping nor its release. A thread started while no other worker runs starts on the
+// caller's CPU (see create_thread): a short test then begins, ends and is joined
+// without a wake-up crossing CPUs, which would cost several times the test itself. The name is kept in the thread's own record (for failure
 // reports); the kernel's 15-byte thread name is set as well so debuggers show which test
 // a thread runs.
 #include "platform/worker_thread.hpp"
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <sched.h>
 #include <thread>
 
@@ -24,14 +27,20 @@ struct WorkerThread::State {
     ThreadStack stack;
     std::chrono::steady_clock::time_point started;
     bool failed = false;
+    // The CPUs the thread may use, when it was started confined to its caller's CPU.
+    std::optional<cpu_set_t> allowed_cpus;
 };
 
 namespace {
 
 constexpr std::chrono::microseconds exit_spin{10};
 
+// Worker threads started and not yet joined.
+std::atomic<std::size_t> g_running_workers{0};
+
 void* run_worker(void* argument) {
     auto* state = static_cast<WorkerThread::State*>(argument);
+    if (state->allowed_cpus) sched_setaffinity(0, sizeof *state->allowed_cpus, &*state->allowed_cpus);
     std::string short_name = state->name.substr(0, 15);
     pthread_setname_np(pthread_self(), short_name.c_str());
     borrow_current_thread_name(state->name);  // the state outlives the thread
@@ -44,6 +53,30 @@ void* run_worker(void* argument) {
     }
     state->body = nullptr;  // the job's captures go with the thread, as they would with std::thread
     return nullptr;
+}
+
+// Starts the thread confined to the caller's CPU when no other worker runs and the
+// process may use several CPUs: the new thread then runs where its creator is about to
+// wait, instead of being woken on an idle CPU, and its end wakes the creator on the same
+// CPU. The thread widens its CPUs back to the creator's set before the test begins, so
+// the test (and every thread it starts) sees the process's usual affinity.
+int create_thread(pthread_t* thread, const pthread_attr_t* attr, WorkerThread::State* state) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int cpu = -1;
+    if (g_running_workers.load(std::memory_order_relaxed) == 0 && sched_getaffinity(0, sizeof allowed, &allowed) == 0 &&
+        CPU_COUNT(&allowed) > 1) {
+        cpu = sched_getcpu();
+    }
+    if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed)) return pthread_create(thread, attr, run_worker, state);
+    cpu_set_t here;
+    CPU_ZERO(&here);
+    CPU_SET(cpu, &here);
+    if (sched_setaffinity(0, sizeof here, &here) != 0) return pthread_create(thread, attr, run_worker, state);
+    state->allowed_cpus = allowed;
+    int error = pthread_create(thread, attr, run_worker, state);
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    return error;
 }
 
 }  // namespace
@@ -59,12 +92,13 @@ Expected<WorkerThread, std::error_code> WorkerThread::start(std::string name, st
     pthread_attr_init(&attr);
     if (state->stack.base != nullptr) pthread_attr_setstack(&attr, state->stack.base, state->stack.size);
     WorkerThread worker;
-    int error = pthread_create(&worker.m_thread, &attr, run_worker, state.get());
+    int error = create_thread(&worker.m_thread, &attr, state.get());
     pthread_attr_destroy(&attr);
     if (error != 0) {
         StackPool::shared().release(state->stack);
         return unexpected(std::error_code(error, std::generic_category()));
     }
+    g_running_workers.fetch_add(1, std::memory_order_relaxed);
     worker.m_state = state.release();
     return worker;
 }
@@ -107,6 +141,7 @@ bool WorkerThread::join() {
         note_spin_outcome(joined);
     }
     if (!joined) pthread_join(m_thread, nullptr);
+    g_running_workers.fetch_sub(1, std::memory_order_relaxed);
     std::unique_ptr<State> state(std::exchange(m_state, nullptr));
     StackPool::shared().release(state->stack);
     return state->failed;
