@@ -37,6 +37,10 @@ struct ServerSetup {
     int control_fd;
     int signal_fd;
     std::map<pid_t, int> replies;  // running child -> its requester's reply socket
+    // Reply socket -> child whose status was sent. The child stays unreaped (a zombie
+    // holding its pid) until the requester closes the socket, so a pid the requester may
+    // still kill never names another process.
+    std::map<int, pid_t> ended;
     std::vector<int> caught_signals;  // signals with a handler, as the runner left them
 };
 
@@ -159,6 +163,7 @@ void place_descriptor(int from, int to) {
     ::close(server.control_fd);
     ::close(server.signal_fd);
     for (auto& [pid, reply] : server.replies) ::close(reply);
+    for (auto& [reply, pid] : server.ended) ::close(reply);
     // Copies above every target first, so that no dup2 overwrites a pipe still to place.
     int out_fd = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
     int err_fd = ::fcntl(fds[2], F_DUPFD_CLOEXEC, 10);
@@ -230,31 +235,56 @@ void serve_request(ServerSetup& server, std::vector<char>& buffer) {
     server.replies[pid] = fds[0];
 }
 
-// Reports every child that has ended to its requester.
-void reap_children(ServerSetup& server) {
-    signalfd_siginfo info;
-    while (::read(server.signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+// The wait status of a child that ended, as waitpid would have given it.
+int wait_status(const siginfo_t& info) {
+    if (info.si_code == CLD_EXITED) return W_EXITCODE(info.si_status, 0);
+    return W_EXITCODE(0, info.si_status) | (info.si_code == CLD_DUMPED ? WCOREFLAG : 0);
+}
+
+// Reports every child that has ended to its requester, leaving it unreaped.
+void report_ended_children(ServerSetup& server) {
+    signalfd_siginfo drained;
+    while (::read(server.signal_fd, &drained, sizeof drained) == static_cast<ssize_t>(sizeof drained)) {
     }
+    for (auto running = server.replies.begin(); running != server.replies.end();) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(running->first), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != running->first) {
+            ++running;
+            continue;
+        }
+        int status = wait_status(info);
+        write_all_fd(running->second, &status, sizeof status);
+        server.ended[running->second] = running->first;
+        running = server.replies.erase(running);
+    }
+}
+
+// Reaps a reported child once its requester has closed the reply socket.
+void release_ended_child(ServerSetup& server, int reply) {
+    auto ended = server.ended.find(reply);
+    if (ended == server.ended.end()) return;
     int status = 0;
-    pid_t pid;
-    while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
-        auto reply = server.replies.find(pid);
-        if (reply == server.replies.end()) continue;
-        write_all_fd(reply->second, &status, sizeof status);
-        ::close(reply->second);
-        server.replies.erase(reply);
+    while (::waitpid(ended->second, &status, 0) < 0 && errno == EINTR) {
     }
+    ::close(reply);
+    server.ended.erase(ended);
 }
 
 [[noreturn]] void serve(ServerSetup& server) {
     std::vector<char> buffer(max_request);
+    std::vector<pollfd> watched;
     for (;;) {
-        pollfd watched[2] = {{server.control_fd, POLLIN, 0}, {server.signal_fd, POLLIN, 0}};
-        if (::poll(watched, 2, -1) < 0) {
+        watched.assign({{server.control_fd, POLLIN, 0}, {server.signal_fd, POLLIN, 0}});
+        for (const auto& [reply, pid] : server.ended) watched.push_back({reply, POLLIN, 0});
+        if (::poll(watched.data(), watched.size(), -1) < 0) {
             if (errno == EINTR) continue;
             ::_exit(1);
         }
-        if (watched[1].revents != 0) reap_children(server);
+        for (std::size_t i = 2; i < watched.size(); ++i) {
+            if (watched[i].revents != 0) release_ended_child(server, watched[i].fd);
+        }
+        if (watched[1].revents != 0) report_ended_children(server);
         if (watched[0].revents != 0) serve_request(server, buffer);
     }
 }
@@ -280,7 +310,7 @@ std::unique_ptr<ForkServer> ForkServer::start(ForkedChildEntry entry, void* cont
         std::signal(SIGCHLD, SIG_DFL);
         int signal_fd = ::signalfd(-1, &child_signal, SFD_CLOEXEC | SFD_NONBLOCK);
         if (signal_fd < 0) ::_exit(1);
-        ServerSetup server{entry, context, parent_var, sockets[1], signal_fd, {}, caught_signals()};
+        ServerSetup server{entry, context, parent_var, sockets[1], signal_fd, {}, {}, caught_signals()};
         serve(server);
     }
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
