@@ -142,7 +142,8 @@ public:
 
 private:
     Describe m_describe;
-    const Registrar* m_next = nullptr;
+    // Set once, by the next record to register; the records themselves are const.
+    mutable const Registrar* m_next = nullptr;
 };
 
 // The registration thunks call bodies through this tag so that the call is resolved

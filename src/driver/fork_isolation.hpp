@@ -18,7 +18,9 @@
 namespace quarv::detail {
 
 // Starts the server when the run calls for it; `tests` must stay untouched until the run
-// starts (the server finds each child's test in its copy of them).
-void start_fork_isolation(const TestOpts& opts, const std::vector<TestDescAndFn>& tests);
+// starts (the server finds each child's test in its copy of them). With `from_registry`
+// (`tests` is sorted_registry() as returned) the server finds tests through the registry
+// instead and drops its copy of the list.
+void start_fork_isolation(const TestOpts& opts, const std::vector<TestDescAndFn>& tests, bool from_registry);
 
 }  // namespace quarv::detail

@@ -75,10 +75,10 @@ void check_ctest_selection(const detail::TestOpts& opts, const std::vector<TestD
     detail::exit_process(101);
 }
 
-}  // namespace
-
-void test_main_with_exit_callback(const std::vector<std::string>& args, std::vector<TestDescAndFn> tests,
-                                  std::optional<RunOptions> options, const std::function<void()>& exit_callback) {
+// The driver. `from_registry` says that `tests` is sorted_registry() as it was returned,
+// which lets the fork server find tests through the registry instead of its copy of them.
+void drive(const std::vector<std::string>& args, std::vector<TestDescAndFn> tests, std::optional<RunOptions> options,
+           const std::function<void()>& exit_callback, bool from_registry) {
     prepare_process();
     detail::OptionsResult parsed = detail::parse_opts(args);
     if (std::holds_alternative<detail::OptionsHelp>(parsed)) return;
@@ -102,7 +102,7 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
     // Before the run starts any thread and before the capture hooks go in, so the
     // server's children start like re-executed ones (and hold
     // none of the report files, which only the runner writes).
-    detail::start_fork_isolation(opts, tests);
+    detail::start_fork_isolation(opts, tests, from_registry);
     const detail::QuarvSettings& settings = opts.settings;
     auto reports = detail::ReportFiles::open(settings, suite_name(args));
     if (!reports) {
@@ -141,6 +141,13 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
         detail::exit_process(101);
     }
     if (!*result) detail::exit_process(101);
+}
+
+}  // namespace
+
+void test_main_with_exit_callback(const std::vector<std::string>& args, std::vector<TestDescAndFn> tests,
+                                  std::optional<RunOptions> options, const std::function<void()>& exit_callback) {
+    drive(args, std::move(tests), options, exit_callback, false);
 }
 
 void test_main(const std::vector<std::string>& args, std::vector<TestDescAndFn> tests, std::optional<RunOptions> options) {
@@ -183,7 +190,7 @@ void test_main_static(int argc, char** argv, std::optional<RunOptions> options) 
         write_driver_error("warning: " + std::to_string(count) + " tests are named `" + name +
                      "`; each runs as itself, but name filters select them together\n");
     }
-    test_main(args, std::move(tests), options);
+    drive(args, std::move(tests), options, [] {}, true);
     detail::exit_process(0);
 }
 

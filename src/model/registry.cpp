@@ -75,32 +75,35 @@ void expand_deferred_registrations() {
 }  // namespace
 
 std::vector<TestDescAndFn> sorted_registry() {
-    expand_deferred_registrations();
-    // Sort references to the entries, then build each entry once, in sorted order.
-    struct Slot {
-        std::string_view name;
-        const detail::Registrar* record;  // null: registry()[index]
-        std::size_t index;
-    };
-    const std::vector<std::string_view>& names = record_names();
-    const std::vector<TestDescAndFn>& added = registry();
-    std::vector<Slot> slots;
-    slots.reserve(names.size() + added.size());
-    std::size_t index = 0;
-    for (const detail::Registrar* record = detail::Registrar::first(); record; record = record->next(), ++index) {
-        slots.push_back(Slot{names[index], record, index});
-    }
-    for (std::size_t i = 0; i < added.size(); ++i) slots.push_back(Slot{added[i].descriptor.name.as_slice(), nullptr, i});
-    std::stable_sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.name < b.name; });
+    std::vector<detail::RegistrySlot> slots = detail::sorted_registry_slots();
     std::vector<TestDescAndFn> entries;
     entries.reserve(slots.size());
-    for (const Slot& slot : slots) {
-        entries.push_back(slot.record ? detail::registry_entry(*slot.record, slot.name) : added[slot.index]);
-    }
+    for (const detail::RegistrySlot& slot : slots) entries.push_back(detail::slot_entry(slot));
     return entries;
 }
 
 namespace detail {
+
+std::vector<RegistrySlot> sorted_registry_slots() {
+    expand_deferred_registrations();
+    const std::vector<std::string_view>& names = record_names();
+    const std::vector<TestDescAndFn>& added = registry();
+    std::vector<RegistrySlot> slots;
+    slots.reserve(names.size() + added.size());
+    std::size_t index = 0;
+    for (const Registrar* record = Registrar::first(); record; record = record->next(), ++index) {
+        slots.push_back(RegistrySlot{names[index], record, 0});
+    }
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        slots.push_back(RegistrySlot{added[i].descriptor.name.as_slice(), nullptr, i});
+    }
+    std::stable_sort(slots.begin(), slots.end(), [](const RegistrySlot& a, const RegistrySlot& b) { return a.name < b.name; });
+    return slots;
+}
+
+TestDescAndFn slot_entry(const RegistrySlot& slot) {
+    return slot.record ? registry_entry(*slot.record, slot.name) : registry()[slot.index];
+}
 
 void defer_registration(std::function<void()> expand) { deferred_registrations().push_back(std::move(expand)); }
 

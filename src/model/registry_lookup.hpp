@@ -19,6 +19,19 @@ TestDescAndFn make_registry_entry(std::string_view name, SourceLocation where, T
 std::string registration_name(const Registration& registration);
 TestDescAndFn registry_entry(const Registrar& record, std::string_view name);
 
+// A reference to one registry entry: a static record, or registry()[index].
+struct RegistrySlot {
+    std::string_view name;
+    const Registrar* record;
+    std::size_t index;
+};
+
+// References to every entry, in the order of sorted_registry() (table-driven cases
+// expanded first). Cheap to keep: a few words per test.
+std::vector<RegistrySlot> sorted_registry_slots();
+// The entry a slot refers to.
+TestDescAndFn slot_entry(const RegistrySlot& slot);
+
 // The static record (QUARV_TEST, QUARV_BENCH, QUARV_TEST_F) that is the
 // `same_name_index`-th of those called `name`, as an entry, without building the rest of
 // the registry. Static records come first among same-named tests, so the index counts

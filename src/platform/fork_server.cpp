@@ -291,7 +291,8 @@ void release_ended_child(ServerSetup& server, int reply) {
 
 }  // namespace
 
-std::unique_ptr<ForkServer> ForkServer::start(ForkedChildEntry entry, void* context, const char* parent_var) {
+std::unique_ptr<ForkServer> ForkServer::start(ForkedChildEntry entry, void* context, const char* parent_var,
+                                              ForkServerSetup setup) {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) return nullptr;
     // Whatever sits in the stdio buffers now would otherwise be written again by the copy.
@@ -310,6 +311,7 @@ std::unique_ptr<ForkServer> ForkServer::start(ForkedChildEntry entry, void* cont
         std::signal(SIGCHLD, SIG_DFL);
         int signal_fd = ::signalfd(-1, &child_signal, SFD_CLOEXEC | SFD_NONBLOCK);
         if (signal_fd < 0) ::_exit(1);
+        if (setup != nullptr) setup(context);
         ServerSetup server{entry, context, parent_var, sockets[1], signal_fd, {}, {}, caught_signals()};
         serve(server);
     }

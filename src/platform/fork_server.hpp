@@ -30,6 +30,10 @@ namespace quarv::detail {
 // Runs in a forked child with its environment and standard streams prepared; ends the
 // process and never returns.
 using ForkedChildEntry = void (*)(void* context);
+// Runs once in the server, before it takes requests: the place to drop what the server
+// copied from the runner and its children do not need (each fork copies the page tables
+// of everything the server holds).
+using ForkServerSetup = void (*)(void* context);
 
 class ForkServer {
 public:
@@ -37,7 +41,8 @@ public:
     // process runs only one thread. `context` is handed to `entry` in each child. Each
     // child finds the server's process id in the variable `parent_var`, the parent it
     // must die with.
-    static std::unique_ptr<ForkServer> start(ForkedChildEntry entry, void* context, const char* parent_var);
+    static std::unique_ptr<ForkServer> start(ForkedChildEntry entry, void* context, const char* parent_var,
+                                             ForkServerSetup setup = nullptr);
 
     ForkServer(const ForkServer&) = delete;
     ForkServer& operator=(const ForkServer&) = delete;
