@@ -5,7 +5,8 @@ For suites of 1, 1,000, 10,000 and 100,000 trivial tests (linked with quarv_main
 and each build directory given, prints:
 
 - child start: one child started directly (__VESK_TEST_INVOKE set, as re-execution
-  starts it), median of repeated spawns; the 1-test suite is the floor;
+  starts it) for the suite's last test, the one a lookup reaches last, median of
+  repeated spawns; the 1-test suite is the floor;
 - isolated per test: 200 selected tests run at --test-threads 1 in child processes,
   minus the same 200 run in process, per test; once with the build's default (the fork
   server where the build has one) and once with QUARV_ISOLATION=exec (re-execution).
@@ -33,8 +34,9 @@ def spawn_timer(build_dir):
     return out
 
 
-def child_start_us(build_dir, program, runs):
-    text = subprocess.run([spawn_timer(build_dir), str(runs), program, "__VESK_TEST_INVOKE=suite::t000000"],
+def child_start_us(build_dir, program, size, runs):
+    last = f"__VESK_TEST_INVOKE=suite::t{size - 1:06d}"
+    text = subprocess.run([spawn_timer(build_dir), str(runs), program, last],
                           capture_output=True, text=True, check=True).stdout
     return benchlib.parse_number(text.split()[1])
 
@@ -64,7 +66,7 @@ def main():
             program = benchlib.link(build, objects, "quarv_main_isolated",
                                     os.path.join(benchlib.work_dir(build, "isolated"), f"suite{size}"))
             selected = min(size, 200)
-            start = child_start_us(build, program, args.spawns)
+            start = child_start_us(build, program, size, args.spawns)
             server = per_test_us(program, selected, None, args.runs)
             reexec = per_test_us(program, selected, "exec", args.runs)
             rows.append([size, f"{start:.0f}", f"{server:.0f}", f"{reexec:.0f}", f"{reexec / max(server, 1e-9):.1f}x"])

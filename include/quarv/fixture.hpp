@@ -77,5 +77,6 @@ Result run_fixture() {
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_fixture_registrar_,      \
                                                                               identifier){                   \
-        &QUARV_DETAIL_CAT(quarv_fixture_registration_, identifier)};                                         \
+        &QUARV_DETAIL_CAT(quarv_fixture_registration_, identifier),                                          \
+        ::std::integral_constant<::std::uint32_t, ::quarv::detail::identifier_hash(#Fixture "::" #identifier)>::value}; \
     auto QUARV_DETAIL_FIXTURE_CLASS(identifier)::quarv_fixture_body(::quarv::detail::BodyTag)

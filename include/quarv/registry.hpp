@@ -122,28 +122,39 @@ struct Registration {
     StaticBenchFn bench;
 };
 
+// A hash of a test's identifier, computed while compiling, that lets a child process
+// skip every record but its own without looking at the records' texts.
+constexpr std::uint32_t identifier_hash(const char* text) noexcept {
+    std::uint32_t hash = 2166136261u;
+    for (; *text != '\0'; ++text) hash = (hash ^ static_cast<unsigned char>(*text)) * 16777619u;
+    return hash;
+}
+
 // The static record of one registration: a function that returns it (and, when given a
-// list, stores the test's attributes there) and a link to the next record. Registration
-// allocates nothing and builds no string; a record takes two words, so even a child
-// process that runs one test of a large suite starts quickly. One generated function per
-// registration keeps the cost of compiling many tests low.
+// list, stores the test's attributes there), a link to the next record and the hash of
+// the identifier. Registration allocates nothing and builds no string; a record takes
+// three words and its code a few instructions, so even a child process that runs one
+// test of a large suite starts quickly. One generated function per registration keeps
+// the cost of compiling many tests low.
 class Registrar {
 public:
     using Describe = Registration (*)(AttributeList* attributes);
 
-    explicit Registrar(Describe describe) noexcept;
+    Registrar(Describe describe, std::uint32_t identifier_hash) noexcept;
     Registrar(const Registrar&) = delete;
     Registrar& operator=(const Registrar&) = delete;
 
     // The records in registration order.
     static const Registrar* first() noexcept;
     const Registrar* next() const noexcept { return m_next; }
+    std::uint32_t identifier_hash() const noexcept { return m_identifier_hash; }
     Registration describe(AttributeList* attributes = nullptr) const { return m_describe(attributes); }
 
 private:
     Describe m_describe;
     // Set once, by the next record to register; the records themselves are const.
     mutable const Registrar* m_next = nullptr;
+    std::uint32_t m_identifier_hash;
 };
 
 // The registration thunks call bodies through this tag so that the call is resolved
@@ -190,7 +201,8 @@ constexpr T dependent_tag() { return T{}; }
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_test_registrar_,         \
                                                                               identifier){                   \
-        &QUARV_DETAIL_CAT(quarv_test_registration_, identifier)};                                            \
+        &QUARV_DETAIL_CAT(quarv_test_registration_, identifier),                                             \
+        ::std::integral_constant<::std::uint32_t, ::quarv::detail::identifier_hash(#identifier)>::value};    \
     static auto QUARV_DETAIL_CAT(quarv_test_body_, identifier)(::quarv::detail::BodyTag)
 
 #define QUARV_DETAIL_BENCH(identifier, bencher, ...)                                                          \
@@ -220,6 +232,7 @@ constexpr T dependent_tag() { return T{}; }
     }                                                                                                        \
     [[maybe_unused]] static const ::quarv::detail::Registrar QUARV_DETAIL_CAT(quarv_bench_registrar_,        \
                                                                               identifier){                   \
-        &QUARV_DETAIL_CAT(quarv_bench_registration_, identifier)};                                           \
+        &QUARV_DETAIL_CAT(quarv_bench_registration_, identifier),                                            \
+        ::std::integral_constant<::std::uint32_t, ::quarv::detail::identifier_hash(#identifier)>::value};    \
     static auto QUARV_DETAIL_CAT(quarv_bench_body_, identifier)(::quarv::detail::BodyTag,                    \
                                                                 ::quarv::Bencher & bencher)

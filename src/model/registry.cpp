@@ -159,7 +159,8 @@ std::string test_name_from(const char* pretty_function, const char* identifier) 
 
 void keep_attributes(AttributeList& list, std::initializer_list<Attribute> attributes) { list = attributes; }
 
-Registrar::Registrar(Describe describe) noexcept : m_describe(describe) {
+Registrar::Registrar(Describe describe, std::uint32_t identifier_hash) noexcept
+    : m_describe(describe), m_identifier_hash(identifier_hash) {
     *g_record_tail = this;
     g_record_tail = &m_next;
 }
@@ -178,16 +179,18 @@ TestDescAndFn registry_entry(const Registrar& record, std::string_view name) {
 }
 
 std::optional<TestDescAndFn> find_registered_test(std::string_view name, std::size_t same_name_index) {
+    // The identifier is the name's last component, or its last two for a fixture's test
+    // ("Fixture::test"); only records with one of those hashes are looked at closer.
+    std::size_t last = name.rfind("::");
+    std::string_view identifier = last == std::string_view::npos ? name : name.substr(last + 2);
+    std::size_t before = last == std::string_view::npos || last == 0 ? std::string_view::npos : name.rfind("::", last - 1);
+    std::string_view fixture_identifier = before == std::string_view::npos ? name : name.substr(before + 2);
+    std::uint32_t hash = identifier_hash(std::string(identifier).c_str());
+    std::uint32_t fixture_hash = identifier_hash(std::string(fixture_identifier).c_str());
     std::size_t seen = 0;
     for (const Registrar* record = Registrar::first(); record; record = record->next()) {
-        // Only a record whose identifier ends the name can carry it; the full name is
-        // built for those alone.
-        Registration registration = record->describe();
-        std::string_view identifier = registration.identifier;
-        if (name.size() < identifier.size() || name.substr(name.size() - identifier.size()) != identifier) continue;
-        std::string_view before = name.substr(0, name.size() - identifier.size());
-        if (!before.empty() && (before.size() < 2 || before.substr(before.size() - 2) != "::")) continue;
-        if (registration_name(registration) != name || seen++ != same_name_index) continue;
+        if (record->identifier_hash() != hash && record->identifier_hash() != fixture_hash) continue;
+        if (registration_name(record->describe()) != name || seen++ != same_name_index) continue;
         TestDescAndFn found = registry_entry(*record, name_arena().keep(name));
         found.descriptor.same_name_index = same_name_index;
         return found;

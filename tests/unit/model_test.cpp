@@ -97,6 +97,9 @@ QUARV_TEST(static_record_lookup_finds_what_the_registry_holds) {
                             "matches_the_registry", "model_anon:static_record_lookup_matches_the_registry"};
     for (const char* other : absent) quarv::assert_true(!quarv::detail::find_registered_test(other, 0).has_value(), other);
     quarv::assert_true(!quarv::detail::find_registered_test(name, 1).has_value());
+    // A fixture's test is found under its fixture-qualified name.
+    auto fixture_test = quarv::detail::find_registered_test("model_ids::v2::Empty::fixture_with_its_inline_namespace", 0);
+    quarv::assert_true(fixture_test.has_value());
 }
 }  // namespace model_anon
 }  // namespace
