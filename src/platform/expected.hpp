@@ -22,6 +22,11 @@ Unexpected<std::decay_t<E>> unexpected(E&& error) {
 // general-purpose variant would.
 template <class T, class E>
 class [[nodiscard]] Expected {
+    // Assignment destroys the old content before moving the new one in; a move that
+    // could throw would leave neither.
+    static_assert(std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_constructible_v<E>,
+                  "Expected holds only types that move without throwing");
+
 public:
     Expected(T value) : m_has_value(true) { std::construct_at(&m_value, std::move(value)); }
     template <class G>
@@ -37,9 +42,7 @@ public:
             std::construct_at(&m_error, other.m_error);
         }
     }
-    Expected(Expected&& other) noexcept(std::is_nothrow_move_constructible_v<T> &&
-                                        std::is_nothrow_move_constructible_v<E>)
-        : m_has_value(other.m_has_value) {
+    Expected(Expected&& other) noexcept : m_has_value(other.m_has_value) {
         if (m_has_value) {
             std::construct_at(&m_value, std::move(other.m_value));
         } else {
@@ -55,8 +58,7 @@ public:
         }
         return *this;
     }
-    Expected& operator=(Expected&& other) noexcept(std::is_nothrow_move_constructible_v<T> &&
-                                                   std::is_nothrow_move_constructible_v<E>) {
+    Expected& operator=(Expected&& other) noexcept {
         if (this != &other) {
             destroy();
             m_has_value = other.m_has_value;
