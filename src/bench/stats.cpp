@@ -39,9 +39,10 @@ std::vector<double> sorted_copy(std::span<const double> samples) {
 
 namespace stats {
 
+// The key is one-to-one on bit patterns, so elements with equal keys are identical and a
+// stable sort would give the same result.
 void local_sort(std::span<double> values) {
-    std::stable_sort(values.begin(), values.end(),
-                     [](double a, double b) { return total_order_key(a) < total_order_key(b); });
+    std::sort(values.begin(), values.end(), [](double a, double b) { return total_order_key(a) < total_order_key(b); });
 }
 
 // Exact summation: the running total is kept as a list of non-overlapping partial sums,

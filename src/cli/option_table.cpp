@@ -34,16 +34,16 @@ std::size_t OptionTable::find(std::string_view name) const noexcept {
 
 namespace {
 
-OptionSpec flag(std::string short_name, std::string long_name, std::string description) {
-    return {std::move(short_name), std::move(long_name), "", std::move(description), ArgumentKind::NoValue,
-            Occurrence::AtMostOnce};
-}
-
-OptionSpec valued(std::string short_name, std::string long_name, std::string hint, std::string description,
-                  Occurrence occurrence = Occurrence::AtMostOnce) {
-    return {std::move(short_name), std::move(long_name), std::move(hint), std::move(description),
-            ArgumentKind::RequiredValue, occurrence};
-}
+// One row of the built-in table as literals. The table is built from an array of these
+// in one loop, so the compiler emits one string-building sequence instead of one per
+// option.
+struct LiteralRow {
+    const char* short_name;
+    const char* long_name;
+    const char* hint;  // empty for options without a value
+    const char* description;
+    Occurrence occurrence = Occurrence::AtMostOnce;
+};
 
 constexpr const char* color_text =
     "Configure coloring of output:\n"
@@ -90,39 +90,43 @@ constexpr const char* ensure_time_text =
 }  // namespace
 
 OptionTable optgroups() {
+    static constexpr LiteralRow rows[] = {
+        {"", "include-ignored", "", "Run ignored and not ignored tests"},
+        {"", "ignored", "", "Run only ignored tests"},
+        {"", "force-run-in-process", "", "Forces tests to run in-process when panic=abort"},
+        {"", "exclude-should-panic", "", "Excludes tests marked as should_panic"},
+        {"", "test", "", "Run tests and not benchmarks"},
+        {"", "bench", "", "Run benchmarks instead of tests"},
+        {"", "list", "", "List all tests and benchmarks"},
+        {"", "fail-fast", "", "Don't start new tests after the first failure"},
+        {"h", "help", "", "Display this message"},
+        {"", "logfile", "PATH", "Write logs to the specified file (deprecated)"},
+        {"", "no-capture", "", "don't capture stdout/stderr of each task, allow printing directly"},
+        {"", "test-threads", "n_threads", "Number of threads used for running tests in parallel"},
+        {"", "skip", "FILTER", "Skip tests whose names contain FILTER (this flag can be used multiple times)",
+         Occurrence::Repeatable},
+        {"q", "quiet", "", "Display one character per test instead of one line. Alias to --format=terse"},
+        {"", "exact", "", "Exactly match filters rather than by substring"},
+        {"", "color", "auto|always|never", color_text},
+        {"", "format", "pretty|terse|json|junit", format_text},
+        {"", "show-output", "", "Show captured stdout of successful tests"},
+        {"Z", "", "unstable-options", unstable_text},
+        {"", "report-time", "", report_time_text},
+        {"", "ensure-time", "", ensure_time_text},
+        {"", "shuffle", "", "Run tests in random order"},
+        {"", "shuffle-seed", "SEED", "Run tests in random order; seed the random number generator with SEED"},
+    };
     OptionTable table;
-    table.add(flag("", "include-ignored", "Run ignored and not ignored tests"))
-        .add(flag("", "ignored", "Run only ignored tests"))
-        .add(flag("", "force-run-in-process", "Forces tests to run in-process when panic=abort"))
-        .add(flag("", "exclude-should-panic", "Excludes tests marked as should_panic"))
-        .add(flag("", "test", "Run tests and not benchmarks"))
-        .add(flag("", "bench", "Run benchmarks instead of tests"))
-        .add(flag("", "list", "List all tests and benchmarks"))
-        .add(flag("", "fail-fast", "Don't start new tests after the first failure"))
-        .add(flag("h", "help", "Display this message"))
-        .add(valued("", "logfile", "PATH", "Write logs to the specified file (deprecated)"))
-        .add(flag("", "no-capture", "don't capture stdout/stderr of each task, allow printing directly"))
-        .add(valued("", "test-threads", "n_threads", "Number of threads used for running tests in parallel"))
-        .add(valued("", "skip", "FILTER",
-                    "Skip tests whose names contain FILTER (this flag can be used multiple times)",
-                    Occurrence::Repeatable))
-        .add(flag("q", "quiet", "Display one character per test instead of one line. Alias to --format=terse"))
-        .add(flag("", "exact", "Exactly match filters rather than by substring"))
-        .add(valued("", "color", "auto|always|never", color_text))
-        .add(valued("", "format", "pretty|terse|json|junit", format_text))
-        .add(flag("", "show-output", "Show captured stdout of successful tests"))
-        .add(valued("Z", "", "unstable-options", unstable_text))
-        .add(flag("", "report-time", report_time_text))
-        .add(flag("", "ensure-time", ensure_time_text))
-        .add(flag("", "shuffle", "Run tests in random order"))
-        .add(valued("", "shuffle-seed", "SEED",
-                    "Run tests in random order; seed the random number generator with SEED"));
+    for (const LiteralRow& row : rows) {
+        table.add({row.short_name, row.long_name, row.hint, row.description,
+                   *row.hint ? ArgumentKind::RequiredValue : ArgumentKind::NoValue, row.occurrence});
+    }
     return table;
 }
 
 OptionTable parsing_optgroups() {
     OptionTable table = optgroups();
-    table.add(flag("", "nocapture", "Deprecated, use `--no-capture`"));
+    table.add({"", "nocapture", "", "Deprecated, use `--no-capture`", ArgumentKind::NoValue, Occurrence::AtMostOnce});
     return table;
 }
 

@@ -6,16 +6,30 @@
 
 #include "cli/number_parse.hpp"
 #include "execution/time_limits_env.hpp"
+#include "platform/expected.hpp"
 
 namespace quarv::detail {
 
 namespace {
 
+// The failure that ends the parse: a rejected command line (OptionsInvalid) or, when
+// `fatal`, an OptionsFatal.
+struct StepFailure {
+    bool fatal = false;
+    std::string message;
+};
+
 // Carries the outcome of one step: a value, or the failure that ends the parse.
 template <class T>
-using Step = std::variant<T, OptionsInvalid, OptionsFatal>;
+using Step = Expected<T, StepFailure>;
 
-OptionsInvalid invalid(std::string message) { return OptionsInvalid{std::move(message)}; }
+Unexpected<StepFailure> invalid(std::string message) { return {StepFailure{false, std::move(message)}}; }
+Unexpected<StepFailure> fatal(std::string message) { return {StepFailure{true, std::move(message)}}; }
+
+ImplResult failed(StepFailure failure) {
+    if (failure.fatal) return OptionsFatal{std::move(failure.message)};
+    return OptionsInvalid{std::move(failure.message)};
+}
 
 // A variable counts as set when it holds text other than exactly "0" (the empty text
 // counts).
@@ -45,18 +59,18 @@ Step<bool> unstable_flag(const ParsedArguments& matches, bool allow_unstable, co
 Step<std::optional<TestTimeOptions>> get_time_options(const ParsedArguments& matches, bool allow_unstable,
                                                       const EnvLookup& env) {
     Step<bool> report = unstable_flag(matches, allow_unstable, "report-time");
-    if (report.index() != 0) return std::get<1>(std::move(report));
+    if (!report) return unexpected(std::move(report).error());
     Step<bool> ensure = unstable_flag(matches, allow_unstable, "ensure-time");
-    if (ensure.index() != 0) return std::get<1>(std::move(ensure));
-    if (!std::get<0>(report) && !std::get<0>(ensure)) return std::optional<TestTimeOptions>{};
-    auto options = time_options_from_env(std::get<0>(ensure), env);
-    if (!options) return OptionsFatal{std::move(options.error())};
+    if (!ensure) return unexpected(std::move(ensure).error());
+    if (!*report && !*ensure) return std::optional<TestTimeOptions>{};
+    auto options = time_options_from_env(*ensure, env);
+    if (!options) return fatal(std::move(options.error()));
     return std::optional<TestTimeOptions>{*options};
 }
 
 Step<bool> get_shuffle(const ParsedArguments& matches, bool allow_unstable, const EnvLookup& env) {
     Step<bool> shuffle = unstable_flag(matches, allow_unstable, "shuffle");
-    if (shuffle.index() != 0 || std::get<0>(shuffle) || !allow_unstable) return shuffle;
+    if (!shuffle || *shuffle || !allow_unstable) return shuffle;
     return counts_as_set(env("VESK_TEST_SHUFFLE"));
 }
 
@@ -75,7 +89,7 @@ Step<std::optional<std::uint64_t>> get_shuffle_seed(const ParsedArguments& match
     const EnvValue variable = env("VESK_TEST_SHUFFLE_SEED");
     if (!variable.is_text()) return std::optional<std::uint64_t>{};
     auto seed = parse_unsigned(variable.value);
-    if (!seed) return OptionsFatal{"VESK_TEST_SHUFFLE_SEED is `" + variable.value + "`, should be a number."};
+    if (!seed) return fatal("VESK_TEST_SHUFFLE_SEED is `" + variable.value + "`, should be a number.");
     return std::optional<std::uint64_t>{*seed};
 }
 
@@ -129,9 +143,8 @@ Step<OutputFormat> get_format(const ParsedArguments& matches, bool quiet, bool a
 #define QUARV_TRY_STEP(target, expr)                                   \
     do {                                                               \
         auto step_result = (expr);                                     \
-        if (auto* failure = std::get_if<1>(&step_result)) return std::move(*failure); \
-        if (auto* fatal = std::get_if<2>(&step_result)) return std::move(*fatal);     \
-        target = std::get<0>(std::move(step_result));                  \
+        if (!step_result) return failed(std::move(step_result).error()); \
+        target = std::move(*step_result);                              \
     } while (false)
 
 ImplResult parse_opts_impl(const ParsedArguments& matches, const EnvLookup& env) {

@@ -67,7 +67,7 @@ void ReportFiles::on_completed(const CompletedTest& completed, const ConsoleTest
     auto starts = m_start_times.find(completed.descriptor.name.as_slice());
     if (starts != m_start_times.end() && !starts->second.empty()) {
         time = elapsed_since(starts->second.front());
-        starts->second.pop_front();
+        starts->second.erase(starts->second.begin());
         if (starts->second.empty()) m_start_times.erase(starts);
     }
     if (completed.elapsed) time = completed.elapsed->duration;

@@ -6,7 +6,6 @@
 //   run_tests_console(opts, tests, &*reports);  if (reports->error()) ...
 #pragma once
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,8 +55,9 @@ private:
     std::optional<JsonFormatter> m_json;
     std::optional<EpochTime> m_started_wall;
     Instant m_started = now();
-    // When each running test started, by name, for the times the report always carries.
-    std::map<std::string, std::deque<Instant>, std::less<>> m_start_times;
+    // When each running test started, by name (oldest first; more than one only while
+    // tests of the same name overlap), for the times the report always carries.
+    std::map<std::string, std::vector<Instant>, std::less<>> m_start_times;
     std::vector<JunitReportCase> m_cases;
     std::size_t m_failed = 0;
     std::size_t m_ignored = 0;

@@ -33,7 +33,7 @@ IoResult<> write_section_body(StyledWriter& out, std::string_view header, const 
         QUARV_TRY_IO(out.write_plain(outputs));
     }
     QUARV_TRY_IO(out.write_plain(header));
-    std::stable_sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end());  // equal names are identical: stability is moot
     for (const std::string& name : names) QUARV_TRY_IO(out.write_plain("    " + name + "\n"));
     return {};
 }
