@@ -69,7 +69,7 @@ inline Attribute retries(std::uint32_t n) { return {Attribute::Kind::Retries, st
 std::vector<TestDescAndFn>& registry();
 // Every registered test and benchmark, sorted by name (byte order, stable), as handed to
 // the runner. Same-named tests keep registration order: first the static records, then
-// the entries of registry(). Table-driven cases join when this first runs.
+// the entries of registry(). Table-driven cases and typed tests join when this first runs.
 std::vector<TestDescAndFn> sorted_registry();
 namespace detail {
 
@@ -100,7 +100,8 @@ void add_registry_entry(std::string name, SourceLocation where, TestFn body, con
 
 // Runs `expand` once when the registry is first read (sorted_registry), after static
 // initialisation and the program's own registrations. Table-driven tests expand this way,
-// so their tables may come from anywhere in the program.
+// so their tables may come from anywhere in the program; typed tests do too, so that
+// static initialisation builds none of their names.
 void defer_registration(std::function<void()> expand);
 
 // The attributes of one registration, built when the runner starts.
