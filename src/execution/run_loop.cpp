@@ -305,7 +305,6 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
             if (entry == running.end()) fatal_error("internal error: a finished test was not among the running tests");
             std::optional<WorkerThread> thread = std::move(entry->second);
             running.erase(entry);
-            forget_finished(timeout_queue, running, retries);
             CompletedTest completed;
             if (given_up) {
                 // Released without a join: the thread is still running the test.
@@ -320,6 +319,8 @@ IoResult<> run_tests(const TestOpts& opts, std::vector<TestDescAndFn> tests, con
                 --in_flight;
                 continue;
             }
+            // After the retry decision: a test about to run again keeps its entry.
+            forget_finished(timeout_queue, running, retries);
             bool stop = completed.outcome.is_failure() && opts.fail_fast;
             QUARV_EMIT(TestCompleted{std::move(completed)});
             --in_flight;

@@ -130,6 +130,25 @@ QUARV_TEST(long_running_tests_are_reported_once_before_completing) {
     quarv::assert_true(trace.find("long(fast)") == std::string::npos, trace);
 }
 
+// A retried test keeps the long-running deadline of its first start, even after the
+// loop has let go of the entries of tests that finished.
+QUARV_TEST(a_retried_test_is_still_reported_running_long) {
+    static std::atomic<int> attempts{0};
+    attempts = 0;
+    std::vector<quarv::TestDescAndFn> tests;
+    quarv::TestDescAndFn flaky = test("flaky", [] {
+        if (attempts++ == 0) return quarv::fail("first attempt");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return quarv::ok();
+    });
+    flaky.descriptor.retries = 1;
+    tests.push_back(std::move(flaky));
+    tests.push_back(test("other", pass));
+    std::string trace = run(options(2), std::move(tests), quarv::detail::LongRunningPolicy{std::chrono::milliseconds(100)});
+    quarv::assert_true(trace.find("long(flaky)") != std::string::npos, trace);
+    quarv::assert_true(trace.find("long(flaky)") < trace.find("flaky#0=passed"), trace);
+}
+
 QUARV_TEST(serial_runs_never_report_long_running) {
     std::vector<quarv::TestDescAndFn> tests;
     tests.push_back(test("slow", [] {
