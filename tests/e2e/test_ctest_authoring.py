@@ -18,6 +18,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ctest_support import check, clean_env, failures  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 SUITES = ["authoring_suite", "runtime_suite", "runtime_isolated_suite"]
@@ -31,21 +34,6 @@ PROJECT_SUITE = """add_executable(@NAME@ IMPORTED)
 set_target_properties(@NAME@ PROPERTIES IMPORTED_LOCATION "@PATH@")
 quarv_discover_tests(@NAME@ DISCOVERY_MODE PRE_TEST TEST_PREFIX "@NAME@/" EXTRA_ARGS --test-threads 1)
 """
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
-
-
-def clean_env():
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith("VESK") and k not in ("TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE")}
-    env.pop("TERM", None)
-    return env
 
 
 def run(cmd, env=None):

@@ -22,6 +22,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ctest_support import check, clean_env, failures  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 
@@ -83,21 +86,6 @@ add_executable(my_tests "@SOURCE@/examples/parser_tests.cpp")
 target_link_libraries(my_tests PRIVATE quarv::main)
 quarv_discover_tests(my_tests TEST_PREFIX "mine/")
 """
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
-
-
-def clean_env():
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith("VESK") and k not in ("TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE")}
-    env.pop("TERM", None)
-    return env
 
 
 def fill(template, **values):
